@@ -1,7 +1,6 @@
 // The about box.
 #include "About.h"
 
-TFAbout* FAbout = nullptr;
 
 TFAbout::TFAbout()
     : Form("TFAbout", "About Korvane", 300, 150, WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_DLGFRAME, WS_EX_DLGMODALFRAME) {

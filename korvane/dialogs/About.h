@@ -14,4 +14,3 @@ private:
     std::unique_ptr<forms::Button> bOk_;
 };
 
-extern TFAbout* FAbout;

@@ -1,7 +1,6 @@
 // The Add/Edit URL dialog's fields.
 #include "AddItem.h"
 
-TFAddItem* FAddItem = nullptr;
 
 TFAddItem::TFAddItem()
     : Form("TFAddItem", "Add URL", 420, 150, WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_DLGFRAME, WS_EX_DLGMODALFRAME) {

@@ -18,4 +18,3 @@ private:
     std::unique_ptr<forms::Button> bOk_, bCancel_;
 };
 
-extern TFAddItem* FAddItem;

@@ -1,7 +1,6 @@
 // The options dialog.
 #include "Options.h"
 
-TFOptions* FOptions = nullptr;
 
 TFOptions::TFOptions()
     : Form("TFOptions", "Options", 360, 240, WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_DLGFRAME, WS_EX_DLGMODALFRAME) {

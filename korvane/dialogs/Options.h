@@ -13,4 +13,3 @@ private:
     std::unique_ptr<forms::Button> bOk_, bCancel_;
 };
 
-extern TFOptions* FOptions;

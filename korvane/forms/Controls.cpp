@@ -1,6 +1,8 @@
 // Standard controls of the form layer.
 #include "Controls.h"
 
+#include "Gdi.h"
+
 #include <algorithm>
 
 namespace forms {
@@ -19,21 +21,18 @@ int ImageList::Count() const { return ImageList_GetImageCount(handle_); }
 int ImageList::AddIcon(HICON icon) { return ImageList_AddIcon(handle_, icon); }
 
 int ImageList::AddDrawn(const std::function<void(HDC, int, int)>& paint) {
-    HDC screen = GetDC(nullptr);
-    HDC dc = CreateCompatibleDC(screen);
-    HBITMAP bmp = CreateCompatibleBitmap(screen, width_, height_);
-    ReleaseDC(nullptr, screen);
-    HGDIOBJ old = SelectObject(dc, bmp);
-    RECT r{0, 0, width_, height_};
-    HBRUSH bg = CreateSolidBrush(RGB(255, 0, 255));
-    FillRect(dc, &r, bg);
-    DeleteObject(bg);
-    paint(dc, width_, height_);
-    SelectObject(dc, old);
-    DeleteDC(dc);
-    int index = ImageList_AddMasked(handle_, bmp, RGB(255, 0, 255));
-    DeleteObject(bmp);
-    return index;
+    const COLORREF transparent = RGB(255, 0, 255);
+    Bitmap bmp;
+    {
+        WindowDC screen(nullptr);
+        MemoryDC dc(screen.Get());
+        bmp.Reset(CreateCompatibleBitmap(screen.Get(), width_, height_));
+        SelectScope select(dc.Get(), bmp.Get());
+        RECT r{0, 0, width_, height_};
+        FillRect(dc.Get(), &r, SolidBrush(transparent).Get());
+        paint(dc.Get(), width_, height_);
+    }  // the bitmap must be out of the device context before the list copies it
+    return ImageList_AddMasked(handle_, bmp.Get(), transparent);
 }
 
 // ---- Panel
@@ -42,20 +41,18 @@ Panel::Panel(Control* parent, const std::string& caption) : WinControl(parent) {
 
 LRESULT Panel::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
     if (msg == WM_PAINT) {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(hwnd_, &ps);
+        PaintDC paint(hwnd_);
+        HDC dc = paint.Get();
         RECT r = ClientRect();
         FillRect(dc, &r, GetSysColorBrush(COLOR_BTNFACE));
         if (BevelOuter != Bevel::None)
             DrawEdge(dc, &r, BevelOuter == Bevel::Raised ? BDR_RAISEDINNER : BDR_SUNKENOUTER, BF_RECT);
         std::string text = Caption();
         if (!text.empty()) {
-            HGDIOBJ old = SelectObject(dc, DefaultFont());
+            SelectScope font(dc, DefaultFont());
             SetBkMode(dc, TRANSPARENT);
             DrawTextA(dc, text.c_str(), -1, &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
-            SelectObject(dc, old);
         }
-        EndPaint(hwnd_, &ps);
         return 0;
     }
     if (msg == WM_ERASEBKGND) return 1;
@@ -159,14 +156,11 @@ Edit::Edit(Control* parent, DWORD style, DWORD exStyle) : color_(GetSysColor(COL
     CreateNative("EDIT", WS_VISIBLE | WS_TABSTOP | style, exStyle, parent);
 }
 
-Edit::~Edit() {
-    if (brush_) DeleteObject(brush_);
-}
+Edit::~Edit() = default;
 
 void Edit::SetColor(COLORREF c) {
     color_ = c;
-    if (brush_) DeleteObject(brush_);
-    brush_ = CreateSolidBrush(c);
+    brush_ = SolidBrush(c);
     InvalidateRect(hwnd_, nullptr, TRUE);
 }
 
@@ -181,7 +175,7 @@ bool Edit::HandleCommand(WORD code, WORD) {
 bool Edit::HandleCtlColor(HDC dc, LRESULT& result) {
     if (!brush_) return false;
     SetBkColor(dc, color_);
-    result = reinterpret_cast<LRESULT>(brush_);
+    result = reinterpret_cast<LRESULT>(brush_.Get());
     return true;
 }
 
@@ -462,17 +456,15 @@ void ControlBar::Arrange() {
 
 LRESULT ControlBar::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
     if (msg == WM_PAINT) {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(hwnd_, &ps);
+        PaintDC paint(hwnd_);
         RECT r = ClientRect();
-        FillRect(dc, &r, GetSysColorBrush(COLOR_BTNFACE));
+        FillRect(paint.Get(), &r, GetSysColorBrush(COLOR_BTNFACE));
         for (Control* c : children_) {
             if (!c->Visible()) continue;
             RECT b = c->Bounds();
             InflateRect(&b, 2, 1);
-            DrawEdge(dc, &b, BDR_RAISEDINNER, BF_RECT);
+            DrawEdge(paint.Get(), &b, BDR_RAISEDINNER, BF_RECT);
         }
-        EndPaint(hwnd_, &ps);
         return 0;
     }
     return WinControl::WndProc(msg, wp, lp);

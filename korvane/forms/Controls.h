@@ -2,6 +2,7 @@
 // status bars, tool bars in a control bar, and image lists.
 #pragma once
 #include "Forms.h"
+#include "Gdi.h"
 #include "Menus.h"
 
 #include <memory>
@@ -80,7 +81,7 @@ public:
 
 private:
     COLORREF color_;
-    HBRUSH brush_ = nullptr;
+    Brush brush_;
 };
 
 class ProgressBar : public Control {

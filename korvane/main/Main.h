@@ -82,7 +82,8 @@ public:
     void BuildFolderTree();
     void UpdateCommandStates();
     void ApplyPreviewPanel();
-    std::string SettingsKey() const;
+    // "Korvane - " and the open file's name, or "untitled.ldb".
+    void UpdateCaption();
     // The entry shown in row i of the list.
     const TListEntry& Entry(int row) const;
     bool CurrentEntryValid() const { return CurrentItemIndex >= 0 && CurrentItemIndex < ListLinks.Count(); }
@@ -128,10 +129,18 @@ public:
     // commands whose state is mirrored in menus and buttons
     forms::Action ActDelete, ActCopy, ActEdit, ActPaste, ActSave, ActBrowseNew, ActBrowseActive, ActCopyUrl;
 
-    // ---- handlers
+    // ---- handlers, by the file that defines them
+    // Main.cpp: first show, close, tray, hand-over
     void FirstShow();
     void FormCloseQuery(bool& canClose);
     void FormClose(forms::CloseAction& action);
+    void TrayRestoreClick();
+    // MainMenus.cpp: menu commands without a home of their own
+    void HelpClick();
+    void AboutClick();
+    void SettingsClick();
+    void ExitClick() { Close(); }
+    // MainView.cpp: tree, list, find box, view settings, panels
     void TreeLinksChange(forms::TreeNode node);
     void TreeLinksChanging(forms::TreeNode node, bool& allow);
     void TreeLinksEnter();
@@ -153,13 +162,25 @@ public:
     void PreviewClick();
     void Splitter2Moved();
     void TreePanelClick();
-    void SelectAllClick();
-    void HelpClick();
-    void AboutClick();
-    void SettingsClick();
-    void ExitClick() { Close(); }
-    void TrayRestoreClick();
+    // MainFile.cpp
+    void FileNewClick();
+    void FileOpenClick();
     void FileSave();
+    void FileSaveAsClick();
+    void ImportFavoritesClick();
+    // MainEdit.cpp
+    void AddClick();
+    void EditClick();
+    void NewFolderClick();
+    void DeleteClick();
+    void TreeDeleteClick();
+    void TreeEditClick();
+    void CopyClick();
+    void PasteClick();
+    void SelectAllClick();
+    void CopyUrlClick();
+    void BrowseNewClick();
+    void BrowseActiveClick();
     // The hand-over text of a second start; false when the block is malformed.
     bool HandOverReceived(const COPYDATASTRUCT* data);
     void ShowHandOver();
@@ -188,5 +209,3 @@ private:
     std::vector<std::string> handOver_;
     std::unique_ptr<TTreeAdapter> treeAdapter_;
 };
-
-extern TFMainKvKorvane* FMainKvKorvane;

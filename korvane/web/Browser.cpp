@@ -1,7 +1,6 @@
 // The preview browser window.
 #include "Browser.h"
 
-TFBrowser* FBrowser = nullptr;
 
 TFBrowser::TFBrowser() : Form("TFBrowser", "Preview", 400, 107, WS_OVERLAPPEDWINDOW) {}
 

@@ -11,4 +11,3 @@ public:
     LRESULT WndProc(UINT msg, WPARAM wp, LPARAM lp) override;
 };
 
-extern TFBrowser* FBrowser;

@@ -4,6 +4,7 @@
 
 #include "About.h"
 #include "AddItem.h"
+#include "HandOver.h"
 #include "Start.h"
 #include "System.h"
 #include "../forms/PressKey.h"
