@@ -164,6 +164,7 @@ int RunKorvane(const std::vector<std::string>& args) {
         main->About = FAbout;
         main->Options = FOptions;
         main->Browser = FBrowser;
+        FBrowser->PreviewHeight = [m = main.get()] { return m->PreviewHeight; };
 
         Timer closeSplash;
         closeSplash.SetInterval(1000);
