@@ -5,6 +5,12 @@
 
 namespace forms {
 
+namespace {
+// After its Enter notification the box still changes its selection; what Enter does for the
+// program comes after that.
+const UINT kReturnPressed = WM_APP + 0x51;
+}  // namespace
+
 ComboBoxEx::ComboBoxEx(Control* parent) {
     CreateNative(WC_COMBOBOXEXA, WS_VISIBLE | WS_TABSTOP | CBS_DROPDOWN | CBS_AUTOHSCROLL, 0, parent);
     SetBounds(0, 0, 100, 200);
@@ -100,9 +106,17 @@ bool ComboBoxEx::HandleNotify(NMHDR* hdr, LRESULT& result) {
     if (hdr->code == CBEN_ENDEDITA) why = reinterpret_cast<NMCBEENDEDITA*>(hdr)->iWhy;
     else if (hdr->code == CBEN_ENDEDITW) why = reinterpret_cast<NMCBEENDEDITW*>(hdr)->iWhy;
     else return false;
-    if (why == CBENF_RETURN && OnReturn) OnReturn();
+    if (why == CBENF_RETURN) PostMessageA(hwnd_, kReturnPressed, 0, 0);
     result = 0;
     return true;
+}
+
+LRESULT ComboBoxEx::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg == kReturnPressed) {
+        if (OnReturn) OnReturn();
+        return 0;
+    }
+    return Control::WndProc(msg, wp, lp);
 }
 
 }  // namespace forms

@@ -27,13 +27,14 @@ public:
     void SetText(const std::string& text);
     HWND EditHandle() const;
 
-    // Enter pressed in the edit field.
+    // Enter pressed in the edit field; runs once the box has done its own handling of the key.
     std::function<void()> OnReturn;
     // The user chose an item from the list.
     std::function<void()> OnSelect;
 
     bool HandleCommand(WORD code, WORD id) override;
     bool HandleNotify(NMHDR* hdr, LRESULT& result) override;
+    LRESULT WndProc(UINT msg, WPARAM wp, LPARAM lp) override;
 
 private:
     int lines_ = 8;

@@ -183,14 +183,16 @@ void TFBrowser::BuildLayout() {
 }
 
 void TFBrowser::LayoutStatusBar() {
-    RECT p = StatusBar.PanelRect(0);
-    int height = std::min<int>(13, p.bottom - p.top - 2);
-    PrgBar.SetBounds(p.left + 2, p.top + (p.bottom - p.top - height) / 2, std::min<int>(146, p.right - p.left - 4),
-                     height);
-    p = StatusBar.PanelRect(1);
-    int pictureTop = p.top + (p.bottom - p.top - 15) / 2;
-    Image1.SetBounds(p.left + 2, pictureTop, 16, 15);
-    LURL.SetBounds(p.left + 22, pictureTop + 1, std::max<int>(0, p.right - p.left - 26), 14);
+    // The bar's own part rectangles are made after this runs: the panels' places follow from
+    // their widths, the last one taking the rest.
+    RECT client = StatusBar.ClientRect();
+    int top = 2, bottom = client.bottom - 1, height = bottom - top;
+    int barHeight = std::min(13, height - 2);
+    PrgBar.SetBounds(2, top + (height - barHeight) / 2, std::min<int>(146, client.right - 4), barHeight);
+    int second = 150;
+    int pictureTop = top + (height - 15) / 2;
+    Image1.SetBounds(second + 2, pictureTop, 16, 15);
+    LURL.SetBounds(second + 22, pictureTop + 1, std::max<int>(0, client.right - second - 26), 14);
 }
 
 void TFBrowser::LayoutAddressPanel() {
