@@ -38,6 +38,13 @@ void ComboBoxEx::Place(int left, int top, int width) {
     HWND combo = reinterpret_cast<HWND>(SendMessageA(hwnd_, CBEM_GETCOMBOCONTROL, 0, 0));
     int item = static_cast<int>(SendMessageA(combo, CB_GETITEMHEIGHT, 0, 0));
     SetWindowPos(hwnd_, nullptr, left, top, width, FieldHeight() + 2 + lines_ * item, SWP_NOZORDER | SWP_NOACTIVATE);
+    // A text set while the field was narrower stays scrolled to its end; unless the user is
+    // typing in it, the field shows the text from its start.
+    HWND edit = EditHandle();
+    if (edit && GetFocus() != edit) {
+        SendMessageA(edit, EM_SETSEL, 0, 0);
+        SendMessageA(edit, EM_SCROLLCARET, 0, 0);
+    }
 }
 
 int ComboBoxEx::Count() const { return static_cast<int>(SendMessageA(hwnd_, CB_GETCOUNT, 0, 0)); }

@@ -131,6 +131,8 @@ TEST_F(BrowserTest, CreatedWithTheControlInPlaceAndEveryControlWhole) {
     RECT field;
     GetWindowRect(reinterpret_cast<HWND>(SendMessageA(b.ComboAddress.Handle(), CBEM_GETCOMBOCONTROL, 0, 0)), &field);
     EXPECT_LE(field.right, d.Screen(b.GoBar).left);
+    EXPECT_GE(static_cast<short>(LOWORD(SendMessageA(b.ComboAddress.EditHandle(), EM_POSFROMCHAR, 0, 0))), 0)
+        << "the address shows from its start";
     EXPECT_TRUE(Contains(d.Screen(b.AddressPanel), {field.left, field.top, field.right, field.top + b.ComboAddress.FieldHeight()}));
     EXPECT_EQ(d.Screen(b).right - d.Screen(b).left, d.Screen(d.site).right - d.Screen(d.site).left) << "fills its site";
 }
