@@ -1,6 +1,8 @@
 // The striped title bar TKvTitleBar and its buttons.
 #include "KvTitleBar.h"
 
+#include "TextExtent.h"
+
 #include <algorithm>
 
 using namespace forms;
@@ -320,13 +322,7 @@ void TKvTitleBar::RestoreSystemCaption() {
 }
 
 void TKvTitleBar::FitCaption() {
-    HDC dc = GetDC(hwnd_);
-    HGDIOBJ old = SelectObject(dc, font_);
-    SIZE text{};
-    GetTextExtentPoint32A(dc, caption_.c_str(), static_cast<int>(caption_.size()), &text);
-    SelectObject(dc, old);
-    ReleaseDC(hwnd_, dc);
-    int width = text.cx + 4 * GetSystemMetrics(SM_CXBORDER);
+    int width = TextExtent(font_, caption_).cx + 4 * GetSystemMetrics(SM_CXBORDER);
     int left = HalfRounded(ClientRect().right) - HalfRounded(width);
     SetWindowPos(CaptionPanel.Handle(), nullptr, left, 0, width, kBarHeight, SWP_NOZORDER | SWP_NOACTIVATE);
     CaptionPanel.SetVisible(!caption_.empty());

@@ -2,6 +2,7 @@
 #include "Browser.h"
 
 #include "Addresses.h"
+#include "TextExtent.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -198,12 +199,7 @@ void TFBrowser::LayoutStatusBar() {
 void TFBrowser::LayoutAddressPanel() {
     RECT r = AddressPanel.ClientRect();
     int h = r.bottom - r.top;
-    HDC dc = GetDC(LabelAddress.Handle());
-    HGDIOBJ old = SelectObject(dc, DefaultFont());
-    SIZE text{};
-    GetTextExtentPoint32A(dc, "Address", 7, &text);
-    SelectObject(dc, old);
-    ReleaseDC(LabelAddress.Handle(), dc);
+    SIZE text = TextExtent(DefaultFont(), LabelAddress.Caption());
     LabelAddress.SetBounds(6, (h - text.cy) / 2, text.cx + 2, text.cy);
     SIZE go = GoBar.IdealSize();
     int goLeft = std::max<int>(0, r.right - go.cx - 4);
