@@ -79,6 +79,18 @@ LRESULT TPicture::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
     return WinControl::WndProc(msg, wp, lp);
 }
 
+// ---- TBrowserContent
+
+TBrowserContent::TBrowserContent(TFBrowser& owner) : Panel(&owner), owner_(owner) {
+    BevelOuter = Bevel::None;
+    SetAlign(Align::Client);
+}
+
+LRESULT TBrowserContent::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
+    if (owner_.DragMessage(msg, lp)) return 0;
+    return Panel::WndProc(msg, wp, lp);
+}
+
 // ---- TFBrowser
 
 TFBrowser::TFBrowser()
@@ -163,7 +175,7 @@ void TFBrowser::BuildLayout() {
     MShowStatusBar->SetChecked(true);
     MShowToolBar = PopToolBar.Add("Show ToolBar", {}, [this] { ShowToolBarClick(); });
     MShowToolBar->SetChecked(true);
-    for (Control* c : std::initializer_list<Control*>{this, &MainPanel, &ToolBarPanel, &AddressPanel, &StatusBar})
+    for (Control* c : std::initializer_list<Control*>{this, &Content, &MainPanel, &ToolBarPanel, &AddressPanel, &StatusBar})
         c->SetPopupMenu(&PopToolBar);
 
     // The docked window is dragged out by the bar's empty places.
@@ -274,38 +286,49 @@ void TFBrowser::ShowToolBarClick() {
 
 // ---- docking
 
+bool TFBrowser::Visible() const {
+    return Docked() ? Content.Visible() : IsWindowVisible(hwnd_) != FALSE;
+}
+
+void TFBrowser::SetVisible(bool visible) {
+    if (Docked()) Content.SetVisible(visible);
+    else Form::SetVisible(visible);
+}
+
 void TFBrowser::DockInto(Control& panel, Align) {
-    if (!Docked() && IsWindowVisible(hwnd_)) {
+    bool shown = Visible();
+    if (!Docked() && shown) {
         RECT r;
         GetWindowRect(hwnd_, &r);
         floatPos_ = {r.left, r.top};
         floatSize_ = {r.right - r.left, r.bottom - r.top};
     }
     dockSite_ = &panel;
-    LONG style = GetWindowLongA(hwnd_, GWL_STYLE);
-    SetWindowLongA(hwnd_, GWL_STYLE, (style & ~(WS_POPUP | WS_OVERLAPPEDWINDOW)) | WS_CHILD | WS_CLIPSIBLINGS);
-    SetWindowLongA(hwnd_, GWL_EXSTYLE, GetWindowLongA(hwnd_, GWL_EXSTYLE) & ~WS_EX_APPWINDOW);
-    SetParent(&panel);
-    // The dock site holds nothing else: the window fills it, whatever side it was given.
-    SetAlign(Align::Client);
-    SetWindowPos(hwnd_, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+    ShowWindow(Content.Handle(), shown ? SW_SHOWNA : SW_HIDE);
+    Content.SetParent(&panel);
+    // The dock site holds nothing else: the browser fills it, whatever side it was given.
+    Content.SetAlign(Align::Client);
+    bool wasFloating = IsWindowVisible(hwnd_);
+    ShowWindow(hwnd_, SW_HIDE);
     panel.Realign();
+    // Where the floating window was, the dock site's window is drawn again: under Wine without a
+    // window manager, hiding a window does not have what lay below it drawn.
+    if (wasFloating)
+        RedrawWindow(GetAncestor(panel.Handle(), GA_ROOT), nullptr, nullptr,
+                     RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
 }
 
 void TFBrowser::Float(const RECT& bounds) {
+    bool shown = Visible();
     if (Docked() && dockSite_->Height() > 0) heightWhenLeft_ = dockSite_->Height();
-    bool visible = Visible();
-    SetParent(nullptr);
-    SetAlign(Align::None);
-    LONG style = GetWindowLongA(hwnd_, GWL_STYLE);
-    SetWindowLongA(hwnd_, GWL_STYLE, (style & ~(WS_CHILD | WS_POPUP)) | WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN);
-    SetWindowLongA(hwnd_, GWL_EXSTYLE, GetWindowLongA(hwnd_, GWL_EXSTYLE) | WS_EX_APPWINDOW);
-    // Owned by the application window like every other form, with a taskbar button of its own.
-    SetWindowLongPtrA(hwnd_, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(Application::Instance().Handle()));
     floatPos_ = {bounds.left, bounds.top};
     floatSize_ = {bounds.right - bounds.left, bounds.bottom - bounds.top};
-    SetWindowPos(hwnd_, nullptr, bounds.left, bounds.top, floatSize_.cx, floatSize_.cy,
-                 SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED | (visible ? SWP_SHOWWINDOW : 0));
+    SetWindowPos(hwnd_, nullptr, bounds.left, bounds.top, floatSize_.cx, floatSize_.cy, SWP_NOZORDER | SWP_NOACTIVATE);
+    Content.SetParent(this);
+    Content.SetAlign(Align::Client);
+    ShowWindow(Content.Handle(), SW_SHOWNA);
+    Realign();
+    if (shown) ShowWindow(hwnd_, SW_SHOWNA);
 }
 
 void TFBrowser::EndDockDrag(POINT screen) {
@@ -360,12 +383,12 @@ void TFBrowser::BeginDockDrag(Control& from, int x, int y) {
     POINT p{x, y};
     ClientToScreen(from.Handle(), &p);
     RECT r;
-    GetWindowRect(hwnd_, &r);
+    GetWindowRect(Content.Handle(), &r);
     dragStart_ = p;
     grabOffset_ = {std::min<int>(p.x - r.left, floatSize_.cx - 20), std::min<int>(p.y - r.top, 10)};
     dragPending_ = true;
     dragging_ = false;
-    SetCapture(hwnd_);
+    SetCapture(Content.Handle());
 }
 
 void TFBrowser::DrawDragFrame() {
@@ -374,44 +397,44 @@ void TFBrowser::DrawDragFrame() {
     ReleaseDC(nullptr, dc);
 }
 
-LRESULT TFBrowser::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
+bool TFBrowser::DragMessage(UINT msg, LPARAM lp) {
+    if (!dragPending_) return false;
+    POINT p{static_cast<short>(LOWORD(lp)), static_cast<short>(HIWORD(lp))};
+    ClientToScreen(Content.Handle(), &p);
     switch (msg) {
     case WM_MOUSEMOVE:
-        if (dragPending_) {
-            POINT p{static_cast<short>(LOWORD(lp)), static_cast<short>(HIWORD(lp))};
-            ClientToScreen(hwnd_, &p);
-            if (!dragging_ && (std::abs(p.x - dragStart_.x) >= GetSystemMetrics(SM_CXDRAG) ||
-                               std::abs(p.y - dragStart_.y) >= GetSystemMetrics(SM_CYDRAG)))
-                dragging_ = true;
-            else if (dragging_)
-                DrawDragFrame();  // takes the last one away
-            if (dragging_) {
-                if (OverDockSite(p)) GetWindowRect(dockSite_->Handle(), &dragFrame_);
-                else dragFrame_ = {p.x - grabOffset_.x, p.y - grabOffset_.y, p.x - grabOffset_.x + floatSize_.cx,
-                                   p.y - grabOffset_.y + floatSize_.cy};
-                DrawDragFrame();
-            }
-            return 0;
+        if (!dragging_ && (std::abs(p.x - dragStart_.x) >= GetSystemMetrics(SM_CXDRAG) ||
+                           std::abs(p.y - dragStart_.y) >= GetSystemMetrics(SM_CYDRAG)))
+            dragging_ = true;
+        else if (dragging_)
+            DrawDragFrame();  // takes the last one away
+        if (dragging_) {
+            if (OverDockSite(p)) GetWindowRect(dockSite_->Handle(), &dragFrame_);
+            else dragFrame_ = {p.x - grabOffset_.x, p.y - grabOffset_.y, p.x - grabOffset_.x + floatSize_.cx,
+                               p.y - grabOffset_.y + floatSize_.cy};
+            DrawDragFrame();
         }
-        break;
-    case WM_LBUTTONUP:
-        if (dragPending_) {
-            bool dropped = dragging_;
-            if (dragging_) DrawDragFrame();
-            dragPending_ = dragging_ = false;
-            ReleaseCapture();
-            POINT p{static_cast<short>(LOWORD(lp)), static_cast<short>(HIWORD(lp))};
-            ClientToScreen(hwnd_, &p);
-            if (dropped) EndDockDrag(p);
-            return 0;
-        }
-        break;
+        return true;
+    case WM_LBUTTONUP: {
+        bool dropped = dragging_;
+        if (dragging_) DrawDragFrame();
+        dragPending_ = dragging_ = false;
+        ReleaseCapture();
+        if (dropped) EndDockDrag(p);
+        return true;
+    }
     case WM_CAPTURECHANGED:
-        if (dragPending_ && reinterpret_cast<HWND>(lp) != hwnd_) {
+        if (reinterpret_cast<HWND>(lp) != Content.Handle()) {
             if (dragging_) DrawDragFrame();
             dragPending_ = dragging_ = false;
         }
-        break;
+        return false;
+    }
+    return false;
+}
+
+LRESULT TFBrowser::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
+    switch (msg) {
     case WM_ENTERSIZEMOVE:
         sized_ = false;
         break;

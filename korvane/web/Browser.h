@@ -19,6 +19,20 @@ private:
     int index_;
 };
 
+class TFBrowser;
+
+// Everything the window shows. Docking moves it into the dock site and hides the window itself;
+// floating brings it back into the window. (A window that changes between top level and child
+// keeps, under Wine, the drawing surface of its top-level days and then never appears.)
+class TBrowserContent : public forms::Panel {
+public:
+    explicit TBrowserContent(TFBrowser& owner);
+    LRESULT WndProc(UINT msg, WPARAM wp, LPARAM lp) override;
+
+private:
+    TFBrowser& owner_;
+};
+
 class TFBrowser : public forms::Form {
 public:
     static constexpr const char* kCaptionSuffix = " - Korvane Internet Browser";
@@ -26,11 +40,15 @@ public:
     TFBrowser();
     ~TFBrowser() override;
 
-    // Makes the window a child of the panel, its dock site, which it fills.
+    // Moves the browser into the panel, its dock site, which it fills.
     void DockInto(forms::Control& panel, forms::Align align);
-    bool Docked() const { return Parent() != nullptr; }
-    // Takes the window out of its dock site as a window of its own with these screen bounds.
+    bool Docked() const { return Content.Parent() != this; }
+    // Takes the browser out of its dock site as a window of its own with these screen bounds.
     void Float(const RECT& bounds);
+    // Whether the browser shows, docked or floating; showing a docked browser shows it in its
+    // dock site, never the empty window.
+    bool Visible() const;
+    void SetVisible(bool visible);
     // What the end of a drag of the window does with the mouse at this screen point: over the
     // dock site the window docks (or stays docked) and loads its address again; elsewhere it
     // floats there. The preview panel then has its remembered height, or none.
@@ -50,13 +68,14 @@ public:
     forms::ImageList ToolDisabledImages{25, 25};
     forms::ImageList AddressImages{16, 16};
     forms::ImageList StatusImages{16, 15};
+    TBrowserContent Content{*this};
     // The form layer's own status bar: the dialogs library, home of the other Kv controls, uses
     // this library, not the reverse.
-    forms::StatusBar StatusBar{this};
+    forms::StatusBar StatusBar{&Content};
     forms::ProgressBar PrgBar{&StatusBar};
     TPicture Image1{&StatusBar, StatusImages, 0};
     forms::StaticText LURL{&StatusBar, ""};
-    forms::Panel MainPanel{this};
+    forms::Panel MainPanel{&Content};
     forms::Panel ToolBarPanel{&MainPanel};
     forms::ToolBar ToolBar{&ToolBarPanel, true, false};
     forms::Panel AddressPanel{&ToolBarPanel};
@@ -88,6 +107,9 @@ public:
     LRESULT WndProc(UINT msg, WPARAM wp, LPARAM lp) override;
 
 private:
+    friend class TBrowserContent;
+    // The mouse while a drag of the docked browser is under way; true when it took the message.
+    bool DragMessage(UINT msg, LPARAM lp);
     void BuildImages();
     void BuildLayout();
     void LayoutStatusBar();

@@ -75,16 +75,16 @@ struct Docked {
         GetWindowRect(c.Handle(), &r);
         return r;
     }
-    // A drag of the docked window by its address label to a screen point.
+    // A drag of the docked browser by its address label to a screen point: the mouse goes to
+    // the window that took the capture.
     void DragLabelTo(POINT screen) {
         SendMessageA(browser.LabelAddress.Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(3, 3));
+        HWND capture = GetCapture();
+        ASSERT_NE(capture, nullptr);
         POINT p = screen;
-        ScreenToClient(browser.Handle(), &p);
-        SendMessageA(browser.Handle(), WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(p.x, p.y));
-        // The window may have moved under the mouse: the release is where the mouse is.
-        p = screen;
-        ScreenToClient(browser.Handle(), &p);
-        SendMessageA(browser.Handle(), WM_LBUTTONUP, 0, MAKELPARAM(p.x, p.y));
+        ScreenToClient(capture, &p);
+        SendMessageA(capture, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(p.x, p.y));
+        SendMessageA(capture, WM_LBUTTONUP, 0, MAKELPARAM(p.x, p.y));
     }
 };
 
@@ -120,7 +120,7 @@ TEST_F(BrowserTest, CreatedWithTheControlInPlaceAndEveryControlWhole) {
     // Docked in a panel the width of the host, every control lies inside the window and its
     // parent, and the address box ends before Go.
     d.host.SetBounds(0, 0, 700, 500);
-    RECT window = d.Screen(b);
+    RECT window = d.Screen(b.Content);
     for (Control* c : std::initializer_list<Control*>{&b.StatusBar, &b.MainPanel, &b.ToolBarPanel, &b.ToolBar,
                                                       &b.AddressPanel, &b.LabelAddress, &b.GoBar, &b.WebBrowser,
                                                       &b.PrgBar, &b.Image1, &b.LURL}) {
@@ -134,7 +134,9 @@ TEST_F(BrowserTest, CreatedWithTheControlInPlaceAndEveryControlWhole) {
     EXPECT_GE(static_cast<short>(LOWORD(SendMessageA(b.ComboAddress.EditHandle(), EM_POSFROMCHAR, 0, 0))), 0)
         << "the address shows from its start";
     EXPECT_TRUE(Contains(d.Screen(b.AddressPanel), {field.left, field.top, field.right, field.top + b.ComboAddress.FieldHeight()}));
-    EXPECT_EQ(d.Screen(b).right - d.Screen(b).left, d.Screen(d.site).right - d.Screen(d.site).left) << "fills its site";
+    RECT site = d.Screen(d.site), content = d.Screen(b.Content);
+    EXPECT_TRUE(EqualRect(&site, &content)) << "fills its site";
+    EXPECT_FALSE(IsWindowVisible(b.Handle())) << "docked, the window itself stays hidden";
 }
 
 TEST_F(BrowserTest, GoPutsTheWebSchemeOnlyInFrontOfAnAddressWithoutOne) {
@@ -329,21 +331,22 @@ TEST_F(BrowserTest, DraggedOutItFloatsAndClosingDocksItBack) {
     POINT away{site.left + 40, site.top - 300};
     RECT label = d.Screen(b.LabelAddress);
     POINT grab{label.left + 3, label.top + 3};
-    RECT before = d.Screen(b);
+    RECT before = d.Screen(b.Content);
     d.DragLabelTo(away);
 
     ASSERT_FALSE(b.Docked());
-    LONG style = GetWindowLongA(b.Handle(), GWL_STYLE);
-    EXPECT_FALSE(style & WS_CHILD);
-    EXPECT_EQ(style & WS_OVERLAPPEDWINDOW, WS_OVERLAPPEDWINDOW);
-    EXPECT_TRUE(GetWindowLongA(b.Handle(), GWL_EXSTYLE) & WS_EX_APPWINDOW);
+    EXPECT_EQ(b.Content.Parent(), &b);
+    EXPECT_TRUE(IsWindowVisible(b.Handle()));
+    EXPECT_TRUE(b.Visible());
+    EXPECT_TRUE(GetWindowLongA(b.Handle(), GWL_EXSTYLE) & WS_EX_APPWINDOW) << "a taskbar button of its own";
     EXPECT_EQ(GetWindow(b.Handle(), GW_OWNER), Application::Instance().Handle());
     RECT floating = d.Screen(b);
     EXPECT_EQ(floating.right - floating.left, 763);
     EXPECT_EQ(floating.bottom - floating.top, 361);
     EXPECT_EQ(floating.left, away.x - (grab.x - before.left));
+    RECT client = d.Screen(b.Content);
+    EXPECT_TRUE(Contains(floating, client));
     EXPECT_EQ(d.site.Height(), 0);
-    EXPECT_TRUE(b.Visible());
 
     d.site.SetHeight(60);
     SetWindowPos(b.Handle(), nullptr, 0, 0, 500, 300, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
@@ -351,15 +354,14 @@ TEST_F(BrowserTest, DraggedOutItFloatsAndClosingDocksItBack) {
 
     PostMessageA(b.Handle(), WM_CLOSE, 0, 0);
     ASSERT_TRUE(webtest::WaitUntil([&] { return b.Docked(); }));
-    EXPECT_EQ(b.Parent(), &d.site);
-    EXPECT_TRUE(GetWindowLongA(b.Handle(), GWL_STYLE) & WS_CHILD);
-    EXPECT_FALSE(GetWindowLongA(b.Handle(), GWL_EXSTYLE) & WS_EX_APPWINDOW);
-    EXPECT_TRUE(b.Visible()) << "the close was refused";
+    EXPECT_EQ(b.Content.Parent(), &d.site);
+    EXPECT_FALSE(IsWindowVisible(b.Handle()));
+    EXPECT_TRUE(b.Visible()) << "the close was refused: it shows docked";
     EXPECT_EQ(d.site.Height(), 150);
     EXPECT_EQ(d.History().back(), "http://example.invalid/kept") << "the history stays";
 
     // Dropped back over the panel it docks and loads its address again; without a remembered
-    // height the panel gets the height it had when the window left it.
+    // height the panel gets the height it had when the browser left it.
     d.previewHeight = 0;
     d.site.SetHeight(90);
     d.DragLabelTo(away);
@@ -373,9 +375,19 @@ TEST_F(BrowserTest, DraggedOutItFloatsAndClosingDocksItBack) {
     EXPECT_GT(d.navigated.size(), loads);
 
     // A drag that ends inside the panel leaves it docked.
-    RECT inside = d.Screen(b);
+    RECT inside = d.Screen(b.Content);
     d.DragLabelTo({inside.left + 50, inside.top + 40});
     EXPECT_TRUE(b.Docked());
+
+    // Hidden while docked, it stays hidden when it floats and shows again where it docks.
+    b.SetVisible(false);
+    EXPECT_FALSE(b.Content.Visible());
+    b.Float({100, 100, 863, 461});
+    EXPECT_FALSE(b.Visible());
+    b.DockInto(d.site, Align::Left);
+    b.SetVisible(true);
+    EXPECT_TRUE(b.Content.Visible());
+    EXPECT_FALSE(IsWindowVisible(b.Handle()));
     EXPECT_TRUE(errors.empty());
 }
 

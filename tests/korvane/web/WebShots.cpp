@@ -39,25 +39,25 @@ HWND FindChild(HWND parent, const char* className, const char* text) {
     return search.found;
 }
 
+// The browser's window: hidden while the browser is docked, floating otherwise.
 HWND FindBrowser() {
-    for (int i = 0; i < 100; ++i, Sleep(100)) {
-        if (HWND floating = FindWindowA("TFBrowser", nullptr)) return floating;
-        if (HWND docked = FindChild(FindWindowA("TFMainKvKorvane", nullptr), "TFBrowser", nullptr)) return docked;
-    }
-    return nullptr;
+    HWND browser = nullptr;
+    for (int i = 0; i < 100 && !browser; ++i, Sleep(100)) browser = FindWindowA("TFBrowser", nullptr);
+    return browser;
 }
 
 int Float() {
-    HWND browser = FindBrowser();
-    HWND label = FindChild(browser, nullptr, "Address");
-    if (!browser || !label) return 1;
+    HWND label = FindChild(FindWindowA("TFMainKvKorvane", nullptr), nullptr, "Address");
+    if (!label) return 1;
     SendMessageA(label, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(3, 3));
-    // Moved and released at the same screen point; the window moves in between.
-    for (UINT msg : {WM_MOUSEMOVE, WM_LBUTTONUP}) {
-        POINT drop{170, 140};
-        ScreenToClient(browser, &drop);
-        SendMessageA(browser, msg, msg == WM_MOUSEMOVE ? MK_LBUTTON : 0, MAKELPARAM(drop.x, drop.y));
-    }
+    // The mouse goes where the capture went, moved and released at one screen point.
+    GUITHREADINFO info{};
+    info.cbSize = sizeof(info);
+    if (!GetGUIThreadInfo(GetWindowThreadProcessId(label, nullptr), &info) || !info.hwndCapture) return 1;
+    POINT drop{170, 140};
+    ScreenToClient(info.hwndCapture, &drop);
+    SendMessageA(info.hwndCapture, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(drop.x, drop.y));
+    SendMessageA(info.hwndCapture, WM_LBUTTONUP, 0, MAKELPARAM(drop.x, drop.y));
     return 0;
 }
 
