@@ -1,6 +1,7 @@
 // The striped title bar on real forms: its place and parts, the buttons it shows, the caption it
 // removes for each border style, rolling up and down, the buttons' actions and moving the form.
 #include "KvTitleBar.h"
+#include "TextExtent.h"
 
 #include <gtest/gtest.h>
 
@@ -62,16 +63,6 @@ struct BarForm {
     }
 };
 
-int TextWidth(HFONT font, const std::string& text) {
-    HDC dc = GetDC(nullptr);
-    HGDIOBJ old = SelectObject(dc, font);
-    SIZE s{};
-    GetTextExtentPoint32A(dc, text.c_str(), static_cast<int>(text.size()), &s);
-    SelectObject(dc, old);
-    ReleaseDC(nullptr, dc);
-    return s.cx;
-}
-
 TEST_F(TitleBarTest, TakesTheTopOfItsFormBeforeTheOtherTopBars) {
     BarForm f;
     TKvTitleBar& bar = f.AddBar();
@@ -94,7 +85,7 @@ TEST_F(TitleBarTest, TakesTheTopOfItsFormBeforeTheOtherTopBars) {
     bar.SetCaption("Korvane links");
     RECT c = f.InForm(bar.CaptionPanel);
     EXPECT_TRUE(bar.CaptionPanel.Visible());
-    EXPECT_EQ(c.right - c.left, TextWidth(bar.Font(), "Korvane links") + 4 * GetSystemMetrics(SM_CXBORDER));
+    EXPECT_EQ(c.right - c.left, TextExtent(bar.Font(), "Korvane links").cx + 4 * GetSystemMetrics(SM_CXBORDER));
     EXPECT_EQ(c.bottom - c.top, 14);
     EXPECT_LE(std::abs((c.left + c.right) - clientWidth), 1) << "centred";
 
