@@ -226,7 +226,7 @@ void TFMainKvKorvane::ShowPreviewPanel() {
     Splitter2.SetVisible(show);
     Panel3.Realign();
     ToolButton3->SetImageIndex(show ? 3 : 2);
-    if (!show && Browser) Browser->SetVisible(false);
+    if (!show && Browser) Browser->Close();
 }
 
 void TFMainKvKorvane::PreviewClick() {

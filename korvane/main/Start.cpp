@@ -101,6 +101,7 @@ int RunKorvane(const std::vector<std::string>& args) {
         FMainKvKorvane->About = FAbout.get();
         FMainKvKorvane->Options = FOptions.get();
         FMainKvKorvane->Browser = FBrowser.get();
+        FBrowser->PreviewHeight = [m = FMainKvKorvane.get()] { return m->PreviewHeight; };
 
         Timer closeSplash;
         closeSplash.SetInterval(1000);
