@@ -3,6 +3,7 @@
 #include "Main.h"
 
 #include "About.h"
+#include "ScriptedPrompter.h"
 #include "AddItem.h"
 #include "HandOver.h"
 #include "Start.h"
@@ -17,29 +18,6 @@
 using namespace forms;
 
 namespace {
-
-struct Question {
-    std::string text;
-    MsgDlgType type;
-    unsigned buttons;
-    bool beep;
-};
-
-class ScriptedPrompter : public Prompter {
-public:
-    std::deque<int> answers;
-    std::vector<Question> asked;
-    int Ask(const std::string& text, MsgDlgType type, unsigned buttons, bool beep) override {
-        asked.push_back({text, type, buttons, beep});
-        if (answers.empty()) {
-            ADD_FAILURE() << "unexpected question: " << text;
-            return mrCancel;
-        }
-        int a = answers.front();
-        answers.pop_front();
-        return a;
-    }
-};
 
 uint32_t Dos(int y, int m, int d) { return (static_cast<uint32_t>(y - 1980) << 25) | (m << 21) | (d << 16); }
 
