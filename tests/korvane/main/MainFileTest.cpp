@@ -3,7 +3,7 @@
 #include "Main.h"
 
 #include "Options.h"
-#include "ScriptedPrompter.h"
+#include "MainTestSupport.h"
 #include "Settings.h"
 #include "System.h"
 
@@ -50,15 +50,8 @@ protected:
     const std::vector<std::string> second = {"Favorites\\One", "Favorites\\Two"};
 
     void SetUp() override {
-        Application& app = Application::Instance();
-        app.SetTitle(title);
-        app.Initialize();
-        app.ClearTerminated();
-        app.OnException = [this](const std::string& e) { errors.push_back(e); };
-        char tmp[MAX_PATH];
-        GetTempPathA(MAX_PATH, tmp);
-        dir = std::string(tmp) + "kvfile" + std::to_string(GetCurrentProcessId()) + "_" + std::to_string(GetTickCount());
-        CreateDirectoryA(dir.c_str(), nullptr);
+        PrepareTestApplication(title, errors);
+        dir = MakeTestFolder("kvfile");
         Registry().DeleteKey(settings::ProductKey());
         SetSetting("LastOpenFile", Write("first.ldb", first));
     }
@@ -70,23 +63,7 @@ protected:
         Application::Instance().ClearTerminated();
         Application::Instance().OnException = nullptr;
         Registry().DeleteKey(settings::ProductKey());
-        RemoveTree(dir);
-    }
-
-    static void RemoveTree(const std::string& folder) {
-        WIN32_FIND_DATAA fd;
-        HANDLE h = FindFirstFileA((folder + "\\*").c_str(), &fd);
-        if (h != INVALID_HANDLE_VALUE) {
-            do {
-                std::string name = fd.cFileName, full = folder + "\\" + name;
-                if (name == "." || name == "..") continue;
-                SetFileAttributesA(full.c_str(), FILE_ATTRIBUTE_NORMAL);
-                if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) RemoveTree(full);
-                else DeleteFileA(full.c_str());
-            } while (FindNextFileA(h, &fd));
-            FindClose(h);
-        }
-        RemoveDirectoryA(folder.c_str());
+        RemoveTestFolder(dir);
     }
 
     std::string Write(const std::string& name, const std::vector<std::string>& paths) {

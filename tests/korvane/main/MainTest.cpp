@@ -3,7 +3,7 @@
 #include "Main.h"
 
 #include "About.h"
-#include "ScriptedPrompter.h"
+#include "MainTestSupport.h"
 #include "AddItem.h"
 #include "HandOver.h"
 #include "Start.h"
@@ -52,15 +52,8 @@ protected:
     std::unique_ptr<TFAbout> about;
 
     void SetUp() override {
-        Application& app = Application::Instance();
-        app.SetTitle(title);
-        app.Initialize();
-        app.ClearTerminated();
-        app.OnException = [this](const std::string& e) { errors.push_back(e); };
-        char tmp[MAX_PATH];
-        GetTempPathA(MAX_PATH, tmp);
-        dir = std::string(tmp) + "kvmain" + std::to_string(GetCurrentProcessId()) + "_" + std::to_string(GetTickCount());
-        CreateDirectoryA(dir.c_str(), nullptr);
+        PrepareTestApplication(title, errors);
+        dir = MakeTestFolder("kvmain");
         Registry reg;
         reg.DeleteKey(Key());
         ASSERT_TRUE(reg.OpenKey(SettingsKey(), true));
@@ -74,14 +67,7 @@ protected:
         Application::Instance().ClearTerminated();
         Registry reg;
         reg.DeleteKey(Key());
-        WIN32_FIND_DATAA fd;
-        HANDLE h = FindFirstFileA((dir + "\\*").c_str(), &fd);
-        if (h != INVALID_HANDLE_VALUE) {
-            do DeleteFileA((dir + "\\" + fd.cFileName).c_str());
-            while (FindNextFileA(h, &fd));
-            FindClose(h);
-        }
-        RemoveDirectoryA(dir.c_str());
+        RemoveTestFolder(dir);
     }
 
     std::string Key() const { return "\\SOFTWARE\\" + title; }
