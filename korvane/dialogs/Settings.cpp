@@ -82,4 +82,41 @@ void Settings::Set(const Text& v, const std::string& value) {
     if (open_) reg_.WriteString(v.Name, value);
 }
 
+// ---- FileHistory
+
+std::string FileHistoryValueName(int index) {
+    return std::string("File") + static_cast<char>(index < 9 ? '1' + index : 'A' + (index - 9));
+}
+
+std::vector<std::string> ReadFileHistory() {
+    std::vector<std::string> files;
+    forms::Registry reg;
+    if (!reg.OpenKey(FileHistoryKey(), false)) return files;
+    for (int i = 0; i < MaxFileHistory; ++i) {
+        std::string name = FileHistoryValueName(i);
+        if (!reg.ValueExists(name)) continue;
+        try {
+            std::string file = reg.ReadString(name);
+            if (!file.empty()) files.push_back(file);
+        } catch (const forms::ERegistryException&) {
+        }
+    }
+    return files;
+}
+
+void WriteFileHistory(const std::vector<std::string>& files) {
+    forms::Registry reg;
+    if (!reg.KeyExists(ProductKey())) return;
+    reg.DeleteKey(FileHistoryKey());
+    if (!reg.OpenKey(FileHistoryKey(), true)) return;
+    for (size_t i = 0; i < files.size() && i < MaxFileHistory; ++i)
+        reg.WriteString(FileHistoryValueName(static_cast<int>(i)), files[i]);
+}
+
+void ClearFileHistory() {
+    forms::Registry reg;
+    reg.DeleteKey(FileHistoryKey());
+    reg.OpenKey(FileHistoryKey(), true);
+}
+
 }  // namespace settings

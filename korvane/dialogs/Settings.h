@@ -6,6 +6,7 @@
 
 #include <climits>
 #include <string>
+#include <vector>
 
 namespace settings {
 
@@ -37,7 +38,9 @@ struct Text {
     const char* Name;
 };
 
-inline constexpr DigitText MaxFiles{"MaxFiles", 10, 1, 35};
+// The ReOpen list holds as many files as "FileHistory" has value names.
+inline constexpr int MaxFileHistory = 35;
+inline constexpr DigitText MaxFiles{"MaxFiles", 10, 1, MaxFileHistory};
 inline constexpr Flag DeleteEntryOnClick{"DeleteEntryOnClick", false};
 inline constexpr Flag SaveEntryList{"SaveEntryList", true};
 // The options dialog shows it on when missing; program start takes a missing value as off.
@@ -85,5 +88,16 @@ private:
     forms::Registry reg_;
     bool open_ = false;
 };
+
+// The "FileHistory" key: the ReOpen list's file names, most recent first, as REG_SZ values named
+// "File" and one character, "1".."9" and then "A".."Z".
+std::string FileHistoryValueName(int index);  // index 0..MaxFileHistory-1
+// The stored names in order. A gap, a value that is no text or is empty, and any value beyond
+// the named ones are passed over quietly.
+std::vector<std::string> ReadFileHistory();
+// Rewrites the key with these names (at most MaxFileHistory), only below an existing product key.
+void WriteFileHistory(const std::vector<std::string>& files);
+// Deletes the key and creates it again empty.
+void ClearFileHistory();
 
 }  // namespace settings

@@ -154,6 +154,8 @@ public:
     bool StayOnTop() const;
     void SetPosition(FormPosition p) { position_ = p; }
     void CenterOn(HWND other);  // nullptr: the desktop work area
+    // Sizes the window so that its client area is width x height.
+    void SetClientSize(int width, int height);
     void SetMenu(MainMenu* menu);
     MainMenu* Menu() const { return menu_; }
     HFONT Font() const { return font_; }

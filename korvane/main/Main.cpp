@@ -13,7 +13,6 @@
 #include "System.h"
 
 #include <shellapi.h>
-#include <commdlg.h>
 
 using namespace forms;
 
@@ -72,18 +71,8 @@ TFMainKvKorvane::TFMainKvKorvane(const std::string& programFolder)
     ShellOpen = [this](const std::string& file) {
         ShellExecuteA(hwnd_, "open", file.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
     };
-    AskSaveFileName = [this]() -> std::string {
-        char name[MAX_PATH] = "";
-        OPENFILENAMEA ofn{};
-        ofn.lStructSize = sizeof(ofn);
-        ofn.hwndOwner = hwnd_;
-        ofn.lpstrFilter = "Link files (*.ldb)\0*.ldb\0All Files(*.*)\0*.*\0";
-        ofn.lpstrFile = name;
-        ofn.nMaxFile = MAX_PATH;
-        ofn.lpstrDefExt = "ldb";
-        ofn.Flags = OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY;
-        return GetSaveFileNameA(&ofn) ? name : "";
-    };
+    InitFileCommands();
+    optionsTarget_ = MakeOptionsTarget(*this);
 
     BuildImages();
     BuildMenus();
@@ -258,7 +247,7 @@ void TFMainKvKorvane::FirstShow() {
     if (FileExists(candidate)) {
         bool complete = true;
         try {
-            Store.LoadLinkFile(candidate);
+            ReadWholeLinkFile(Store, candidate);
         } catch (const std::exception& e) {
             // Shown once; the window goes on with the records read so far, untitled, so that a
             // save cannot overwrite the unreadable file with part of its contents.
@@ -298,6 +287,8 @@ void TFMainKvKorvane::FirstShow() {
         handOver_ = {StartArgs[0], StartArgs.size() > 1 ? StartArgs[1] : ""};
         PostMessageA(hwnd_, UM_HANDOVER, 0, 0);
     }
+    LoadRecentFiles();
+    StartFavoritesWatch();
     if (Browser) {
         Browser->DockInto(Panel10, Align::Left);
         Browser->SetVisible(true);
@@ -306,18 +297,11 @@ void TFMainKvKorvane::FirstShow() {
     ListLinks.SetFocus();
 }
 
-void TFMainKvKorvane::FormCloseQuery(bool& canClose) {
-    if (!Store.Modified) return;
-    int answer = Prompter->Ask("Save the new modification ?", MsgDlgType::Information, mbYesNoCancel, true);
-    if (answer == mrCancel || answer == mrNone) {
-        canClose = false;
-        return;
-    }
-    if (answer == mrYes) FileSave();
-}
+void TFMainKvKorvane::FormCloseQuery(bool& canClose) { canClose = QuerySave(); }
 
 void TFMainKvKorvane::FormClose(CloseAction&) {
     Application::Instance().OnActiveFormChange = nullptr;
+    FavoritesWatch.Stop();
     ListLinks.Clear();
     shown_.clear();
     Store.LinkList.Clear();
@@ -325,6 +309,7 @@ void TFMainKvKorvane::FormClose(CloseAction&) {
     Store.CopyNames.clear();
     Store.DragBuffer.clear();
     Store.DragNames.clear();
+    SaveRecentFiles();
     SaveWindowState();
 }
 
@@ -354,6 +339,12 @@ LRESULT TFMainKvKorvane::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
         return 0;
     case UM_SHOWTRAY:
         TrayIcon1.SetActive(true);
+        return 0;
+    case UM_OPENRECENT:
+        OpenRecentFile(static_cast<int>(wp));
+        return 0;
+    case UM_FAVORITESCHANGED:
+        FavoritesChanged();
         return 0;
     }
     return Form::WndProc(msg, wp, lp);

@@ -2,10 +2,13 @@
 // bar, with the window state kept in the registry and the hand-over from a second start.
 #pragma once
 #include "Dialogs.h"
+#include "FavoritesWatch.h"
 #include "KvListView.h"
 #include "KvStaticText.h"
 #include "KvStatusBar.h"
 #include "LinkStore.h"
+#include "Options.h"
+#include "RecentFiles.h"
 #include "TrayIcon.h"
 #include "Views.h"
 
@@ -43,6 +46,10 @@ private:
 constexpr UINT UM_HANDOVER = WM_USER + 100;
 // Puts the tray icon up once the first show is done.
 constexpr UINT UM_SHOWTRAY = WM_USER + 101;
+// Opens the recent file of index wParam once the menu it was chosen in has gone.
+constexpr UINT UM_OPENRECENT = WM_USER + 110;
+// The Favorites watch saw a change.
+constexpr UINT UM_FAVORITESCHANGED = WM_USER + 111;
 
 class TFMainKvKorvane : public forms::Form {
 public:
@@ -75,6 +82,18 @@ public:
     std::function<std::string(const std::string& title, const std::string& initial)> ChooseFolderFn;
     std::function<void(const std::string& file)> ShellOpen;
     std::function<std::string()> AskSaveFileName;  // empty when cancelled
+    std::function<std::string(const std::string& initialFolder)> AskOpenFileName;  // empty when cancelled
+    // The profile file that keeps the Open dialog's folder (in the Windows folder by default).
+    std::string KorvanesIni = "Korvanes.ini";
+
+    // The File > ReOpen list, and the watch on the user's Favorites folder (none while the
+    // folder is empty) with the notices it has opened.
+    TRecentFiles RecentFiles;
+    TFavoritesWatch FavoritesWatch;
+    std::string FavoritesWatchFolder;
+    std::vector<std::unique_ptr<forms::Form>> InformationWindows;
+    // What the options dialog changes in this window.
+    TOptionsTarget& OptionsTarget() { return *optionsTarget_; }
 
     // ---- interfaces
     void FillLinkList(const TRecordRefs& records);
@@ -168,6 +187,21 @@ public:
     void FileSave();
     void FileSaveAsClick();
     void ImportFavoritesClick();
+    // The save question before the open list is left: false when the command must stop (the
+    // user cancelled, or the save failed).
+    bool QuerySave();
+    // Opens a link file in place of the open list; false, with the message shown and the open
+    // list as it was, when the file cannot be read whole.
+    bool OpenLinkFile(const std::string& fileName);
+    // LoadLinkFile that also fails (EInOutError, naming the file) when the file's size is no
+    // whole number of records; the records read so far stay in the list.
+    static void ReadWholeLinkFile(LinkStore& store, const std::string& fileName);
+    void RebuildRecentMenu();
+    void OpenRecentFile(int index);
+    void LoadRecentFiles();
+    void SaveRecentFiles();
+    void StartFavoritesWatch();
+    void FavoritesChanged();
     // MainEdit.cpp
     void AddClick();
     void EditClick();
@@ -200,6 +234,11 @@ private:
     void ShowPreviewPanel();
     void SaveWindowState();
     int HalfListHeight() const;
+    void InitFileCommands();
+    bool WriteLinkFile(const std::string& fileName);
+    bool SaveUnderName(const std::string& fileName);
+    bool SaveCommand();
+    void ShowListFromRoot();
 
     std::string programFolder_;
     TListing shown_;
@@ -208,4 +247,8 @@ private:
     forms::TreeNode clickedNode_;
     std::vector<std::string> handOver_;
     std::unique_ptr<TTreeAdapter> treeAdapter_;
+    std::unique_ptr<TOptionsTarget> optionsTarget_;
 };
+
+// The options dialog's view of the main window (MainOptions.cpp).
+std::unique_ptr<TOptionsTarget> MakeOptionsTarget(TFMainKvKorvane& main);

@@ -8,6 +8,7 @@
 #include "HandOver.h"
 #include "Options.h"
 #include "Settings.h"
+#include "resource.h"
 
 #include <memory>
 
@@ -79,6 +80,8 @@ int RunKorvane(const std::vector<std::string>& args) {
         return 1;
     }
 
+    // The program's own icon for its windows, its taskbar button, the tray and the about box.
+    app.SetIcon(LoadIconA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDI_KORVANE)));
     try {
         app.Initialize();
     } catch (const std::exception& e) {
@@ -95,7 +98,7 @@ int RunKorvane(const std::vector<std::string>& args) {
         FMainKvKorvane->StartArgs = args;
         auto FAddItem = std::make_unique<TFAddItem>();
         auto FAbout = std::make_unique<TFAbout>();
-        auto FOptions = std::make_unique<TFOptions>();
+        auto FOptions = std::make_unique<TFOptions>(FMainKvKorvane->OptionsTarget());
         auto FBrowser = std::make_unique<TFBrowser>();
         FMainKvKorvane->AddItem = FAddItem.get();
         FMainKvKorvane->About = FAbout.get();

@@ -109,4 +109,47 @@ TEST_F(SettingsTest, WritersOtherThanSaveNeedTheProductKey) {
     EXPECT_EQ(reg.ReadString("MaxFiles"), "12");  // kept as decimal text
 }
 
+TEST_F(SettingsTest, FileHistoryRoundTripsAndPassesOverOddValues) {
+    EXPECT_EQ(FileHistoryValueName(0), "File1");
+    EXPECT_EQ(FileHistoryValueName(8), "File9");
+    EXPECT_EQ(FileHistoryValueName(9), "FileA");
+    EXPECT_EQ(FileHistoryValueName(34), "FileZ");
+
+    WriteFileHistory({"C:\\a.ldb"});  // no product key: nothing is written
+    EXPECT_FALSE(forms::Registry().KeyExists(FileHistoryKey()));
+    EXPECT_TRUE(ReadFileHistory().empty());
+
+    ASSERT_TRUE(forms::Registry().OpenKey(ProductKey(), true));
+    std::vector<std::string> files;
+    for (int i = 0; i < 40; ++i) files.push_back("C:\\f" + std::to_string(i) + ".ldb");
+    WriteFileHistory(files);
+    files.resize(MaxFileHistory);
+    EXPECT_EQ(ReadFileHistory(), files);
+
+    // A key anyone may have written: gaps, a number, an empty text, and far more values than names.
+    forms::Registry reg;
+    reg.DeleteKey(FileHistoryKey());
+    ASSERT_TRUE(reg.OpenKey(FileHistoryKey(), true));
+    for (int i = 1; i <= 1000; ++i) reg.WriteString("File" + std::to_string(i), "C:\\n" + std::to_string(i) + ".ldb");
+    reg.DeleteValue("File2");
+    reg.WriteInteger("File3", 7);
+    reg.WriteString("File4", "");
+    reg.WriteString("FileB", "C:\\b.ldb");
+    EXPECT_EQ(ReadFileHistory(), (std::vector<std::string>{"C:\\n1.ldb", "C:\\n5.ldb", "C:\\n6.ldb", "C:\\n7.ldb",
+                                                           "C:\\n8.ldb", "C:\\n9.ldb", "C:\\b.ldb"}));
+    // Writing replaces everything that was there.
+    WriteFileHistory({"C:\\only.ldb"});
+    ASSERT_TRUE(reg.OpenKey(FileHistoryKey(), false));
+    EXPECT_FALSE(reg.ValueExists("File500"));
+    EXPECT_EQ(ReadFileHistory(), (std::vector<std::string>{"C:\\only.ldb"}));
+
+    ClearFileHistory();
+    HKEY key;
+    ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, FileHistoryKey().substr(1).c_str(), 0, KEY_READ, &key), ERROR_SUCCESS);
+    DWORD values = 99;
+    RegQueryInfoKeyA(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &values, nullptr, nullptr, nullptr, nullptr);
+    RegCloseKey(key);
+    EXPECT_EQ(values, 0u);
+}
+
 }  // namespace

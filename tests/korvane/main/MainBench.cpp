@@ -1,12 +1,15 @@
 // Benchmark of the real main window under Wine: a 100,000-record link file from load to the
-// filled list, the Classic style refill and a find refill. Prints a table; sets no limits.
+// filled list, the Classic style refill, a find refill, and Save against a plain write of the same
+// bytes. Prints a table; sets no limits.
 #include "Main.h"
 
 #include "System.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 
 using Clock = std::chrono::steady_clock;
 
@@ -18,6 +21,25 @@ public:
 };
 
 double Ms(Clock::time_point a) { return std::chrono::duration<double, std::milli>(Clock::now() - a).count(); }
+
+// The quickest of a few runs, so that one slow disk moment does not decide the row.
+double BestMs(const std::function<void()>& run) {
+    double best = 1e18;
+    for (int i = 0; i < 3; ++i) {
+        auto t = Clock::now();
+        run();
+        best = std::min(best, Ms(t));
+    }
+    return best;
+}
+
+// The same bytes written in one go to a new file: what a save cannot beat.
+void PlainWrite(const std::string& file, const void* data, DWORD size) {
+    HANDLE h = CreateFileA(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    DWORD put = 0;
+    WriteFile(h, data, size, &put, nullptr);
+    CloseHandle(h);
+}
 
 }  // namespace
 
@@ -93,6 +115,18 @@ int main() {
         t = Clock::now();
         main.BuildFolderTree();
         std::printf("%-44s %10.1f\n", "rebuild the folder tree", Ms(t));
+
+        std::string plainFile = dir + "\\plain.ldb";
+        const TLinkList& list = main.Store.LinkList;
+        double plain = BestMs([&] { PlainWrite(plainFile, list.Data(), list.Count() * sizeof(TLinkRecord)); });
+        double save = BestMs([&] {
+            main.Store.Modified = true;
+            main.FileSave();
+        });
+        std::printf("%-44s %10.1f\n", "plain write of the file's bytes", plain);
+        std::printf("%-44s %10.1f\n", "Save (target: within 2x the plain write)", save);
+        std::printf("%-44s %10.2f\n", "  ratio", save / plain);
+        DeleteFileA(plainFile.c_str());
         main.Store.Modified = false;
     }
     {

@@ -3,6 +3,7 @@
 #include "Main.h"
 
 #include "About.h"
+#include "MainTestSupport.h"
 #include "AddItem.h"
 #include "HandOver.h"
 #include "Start.h"
@@ -17,29 +18,6 @@
 using namespace forms;
 
 namespace {
-
-struct Question {
-    std::string text;
-    MsgDlgType type;
-    unsigned buttons;
-    bool beep;
-};
-
-class ScriptedPrompter : public Prompter {
-public:
-    std::deque<int> answers;
-    std::vector<Question> asked;
-    int Ask(const std::string& text, MsgDlgType type, unsigned buttons, bool beep) override {
-        asked.push_back({text, type, buttons, beep});
-        if (answers.empty()) {
-            ADD_FAILURE() << "unexpected question: " << text;
-            return mrCancel;
-        }
-        int a = answers.front();
-        answers.pop_front();
-        return a;
-    }
-};
 
 uint32_t Dos(int y, int m, int d) { return (static_cast<uint32_t>(y - 1980) << 25) | (m << 21) | (d << 16); }
 
@@ -74,15 +52,8 @@ protected:
     std::unique_ptr<TFAbout> about;
 
     void SetUp() override {
-        Application& app = Application::Instance();
-        app.SetTitle(title);
-        app.Initialize();
-        app.ClearTerminated();
-        app.OnException = [this](const std::string& e) { errors.push_back(e); };
-        char tmp[MAX_PATH];
-        GetTempPathA(MAX_PATH, tmp);
-        dir = std::string(tmp) + "kvmain" + std::to_string(GetCurrentProcessId()) + "_" + std::to_string(GetTickCount());
-        CreateDirectoryA(dir.c_str(), nullptr);
+        PrepareTestApplication(title, errors);
+        dir = MakeTestFolder("kvmain");
         Registry reg;
         reg.DeleteKey(Key());
         ASSERT_TRUE(reg.OpenKey(SettingsKey(), true));
@@ -96,14 +67,7 @@ protected:
         Application::Instance().ClearTerminated();
         Registry reg;
         reg.DeleteKey(Key());
-        WIN32_FIND_DATAA fd;
-        HANDLE h = FindFirstFileA((dir + "\\*").c_str(), &fd);
-        if (h != INVALID_HANDLE_VALUE) {
-            do DeleteFileA((dir + "\\" + fd.cFileName).c_str());
-            while (FindNextFileA(h, &fd));
-            FindClose(h);
-        }
-        RemoveDirectoryA(dir.c_str());
+        RemoveTestFolder(dir);
     }
 
     std::string Key() const { return "\\SOFTWARE\\" + title; }

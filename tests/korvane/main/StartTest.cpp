@@ -1,4 +1,5 @@
 // End to end: the real Korvane.exe started as separate processes under Wine.
+#include "Robot.h"
 #include "System.h"
 
 #include <gtest/gtest.h>
@@ -173,6 +174,68 @@ TEST_F(StartTest, AFirstStartOffersTheImportAndShowsAnUntitledList) {
     ASSERT_TRUE(main);
     for (int i = 0; i < 50 && Text(main) != "Korvane - untitled.ldb"; ++i) Sleep(100);
     EXPECT_EQ(Text(main), "Korvane - untitled.ldb");
+}
+
+TEST_F(StartTest, ARecentFileOpensFromTheReOpenMenu) {
+    Settings(false, true);
+    std::string recent = file.substr(0, file.size() - 4) + "recent.ldb";
+    std::ofstream(recent, std::ios::binary).flush();
+    {
+        forms::Registry reg;
+        ASSERT_TRUE(reg.OpenKey("\\SOFTWARE\\Korvane\\FileHistory", true));
+        reg.WriteString("File1", recent);
+    }
+    auto caption = [](const std::string& path) { return "Korvane - " + path.substr(path.find_last_of('\\') + 1); };
+    auto waitCaption = [](HWND w, const std::string& want) {
+        for (int i = 0; i < 200 && Text(w) != want; ++i) Sleep(100);
+        return Text(w);
+    };
+    {
+        Process korvane("");
+        HWND main = korvane.WaitWindow("TFMainKvKorvane");
+        ASSERT_TRUE(main);
+        ASSERT_EQ(waitCaption(main, caption(file)), caption(file));
+        // File > ReOpen > &1. The report of a missing notification area may come up meanwhile
+        // and take the keys, as it would a user's: then it is acknowledged and the menu tried again.
+        for (int attempt = 0; attempt < 5 && Text(main) != caption(recent); ++attempt) {
+            korvane.DismissErrors();
+            if (robot::ChooseMenu(main, "fr1", 3000)) {
+                for (int i = 0; i < 30 && Text(main) != caption(recent); ++i) Sleep(100);
+            }
+            for (int i = 0; i < 3; ++i) PostMessageA(main, WM_KEYDOWN, VK_ESCAPE, 0);  // closes what stayed open
+        }
+        EXPECT_EQ(Text(main), caption(recent));
+        PostMessageA(main, WM_CLOSE, 0, 0);
+        DWORD code = 99;
+        EXPECT_TRUE(korvane.Exited(20000, code));
+    }
+    forms::Registry reg;
+    ASSERT_TRUE(reg.OpenKey("\\SOFTWARE\\Korvane\\Settings", false));
+    EXPECT_EQ(reg.ReadString("LastOpenFile"), recent);
+    ASSERT_TRUE(reg.OpenKey("\\SOFTWARE\\Korvane\\FileHistory", false));
+    EXPECT_EQ(reg.ReadString("File1"), recent);
+    DeleteFileA(recent.c_str());
+}
+
+TEST(KorvaneProgram, CarriesItsIconAndVersion) {
+    std::string exe = KorvaneExe();
+    DWORD handle = 0, size = GetFileVersionInfoSizeA(exe.c_str(), &handle);
+    ASSERT_GT(size, 0u);
+    std::vector<char> info(size);
+    ASSERT_TRUE(GetFileVersionInfoA(exe.c_str(), 0, size, info.data()));
+    VS_FIXEDFILEINFO* fixed = nullptr;
+    UINT len = 0;
+    ASSERT_TRUE(VerQueryValueA(info.data(), "\\", reinterpret_cast<void**>(&fixed), &len));
+    EXPECT_EQ(fixed->dwFileVersionMS, MAKELONG(3, 1));
+    EXPECT_EQ(fixed->dwFileVersionLS, MAKELONG(0, 2));
+    char* text = nullptr;
+    ASSERT_TRUE(VerQueryValueA(info.data(), "\\StringFileInfo\\040904e4\\ProductVersion", reinterpret_cast<void**>(&text), &len));
+    EXPECT_STREQ(text, "1.3.2");
+
+    HMODULE module = LoadLibraryExA(exe.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_TRUE(module);
+    EXPECT_TRUE(FindResourceA(module, MAKEINTRESOURCEA(1), MAKEINTRESOURCEA(14)));  // the icon group
+    FreeLibrary(module);
 }
 
 }  // namespace
