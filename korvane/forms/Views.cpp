@@ -258,12 +258,23 @@ void TreeView::ScrollLines(int lines) {
 }
 
 TreeNode TreeView::DropTarget() const {
-    return {this, reinterpret_cast<HTREEITEM>(SendMessageA(hwnd_, TVM_GETNEXTITEM, TVGN_DROPHILITE, 0))};
+    auto item = reinterpret_cast<HTREEITEM>(SendMessageA(hwnd_, TVM_GETNEXTITEM, TVGN_DROPHILITE, 0));
+    if (item && !(GetItem(hwnd_, item, TVIF_STATE).state & TVIS_DROPHILITED)) item = nullptr;
+    return {this, item};
 }
 
 void TreeView::SetDropTarget(TreeNode node) {
-    if (DropTarget() != node)
-        SendMessageA(hwnd_, TVM_SELECTITEM, TVGN_DROPHILITE, reinterpret_cast<LPARAM>(node.Handle()));
+    TreeNode old = DropTarget();
+    if (old == node) return;
+    SendMessageA(hwnd_, TVM_SELECTITEM, TVGN_DROPHILITE, reinterpret_cast<LPARAM>(node.Handle()));
+    // Wine's tree ignores a null drop target while no node is selected; the old highlight then
+    // goes by its state (and DropTarget reads the state).
+    if (!node && old)
+        SetItem(hwnd_, old.Handle(), [](TVITEMA& tv) {
+            tv.mask = TVIF_STATE;
+            tv.stateMask = TVIS_DROPHILITED;
+            tv.state = 0;
+        });
 }
 
 void TreeView::DragOver(Control* source, int x, int y, DragState state, bool& accept) {
@@ -518,9 +529,12 @@ bool ListView::HandleNotify(NMHDR* hdr, LRESULT& result) {
         return true;
     case LVN_ITEMCHANGED: {
         auto* nm = reinterpret_cast<NMLISTVIEW*>(hdr);
-        if (sorting_ || !(nm->uChanged & LVIF_STATE)) return true;
-        if (((nm->uOldState ^ nm->uNewState) & LVIS_SELECTED) && nm->iItem >= 0 && OnSelectItem)
+        if (sorting_ || !(nm->uChanged & LVIF_STATE) || nm->iItem < 0 || !OnSelectItem) return true;
+        const UINT changed = nm->uOldState ^ nm->uNewState;
+        if (changed & LVIS_SELECTED)
             OnSelectItem(nm->iItem, (nm->uNewState & LVIS_SELECTED) != 0);
+        else if ((changed & LVIS_FOCUSED) && (nm->uNewState & LVIS_FOCUSED) && (nm->uNewState & LVIS_SELECTED))
+            OnSelectItem(nm->iItem, true);  // the end of a range that was selected before the focus got there
         return true;
     }
     case LVN_ODSTATECHANGED: {
