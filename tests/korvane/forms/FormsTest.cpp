@@ -1,6 +1,7 @@
 // The form layer on real windows under the null display driver: layout, menus and keys,
 // commands, tool bars, views, the message dialog, the registry, timers.
 #include "Dialogs.h"
+#include "Mouse.h"
 #include "PressKey.h"
 #include "System.h"
 #include "Views.h"
@@ -44,55 +45,6 @@ void FocusOn(Control& c) {
     ASSERT_TRUE(c.Focused());
 }
 
-// Holds a mouse button (or a key) down in the keyboard state, as the controls read it.
-class HeldKey {
-public:
-    explicit HeldKey(int vk) : vk_(vk) { Set(0x80); }
-    ~HeldKey() { Set(0); }
-
-private:
-    void Set(BYTE v) {
-        BYTE state[256];
-        GetKeyboardState(state);
-        state[vk_] = v;
-        SetKeyboardState(state);
-    }
-    int vk_;
-};
-
-LPARAM At(POINT p) { return MAKELPARAM(p.x, p.y); }
-
-// Presses the left button on a row and moves the pointer out of the square within which the
-// platform does not take a move for a drag. The caller holds the button down (HeldKey).
-void StartDrag(ListView& list, int row) {
-    RECT r{LVIR_LABEL};
-    SendMessageA(list.Handle(), LVM_GETITEMRECT, row, reinterpret_cast<LPARAM>(&r));
-    POINT from{r.left + 5, (r.top + r.bottom) / 2};
-    SendMessageA(list.Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(from.x, from.y));
-    SendMessageA(list.Handle(), WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(from.x + 20, from.y + 20));
-    EXPECT_TRUE(Control::Dragging());
-}
-
-// The middle of a list row, in the list's client coordinates.
-POINT RowPoint(const ListView& list, int row) {
-    RECT r{LVIR_LABEL};
-    SendMessageA(list.Handle(), LVM_GETITEMRECT, row, reinterpret_cast<LPARAM>(&r));
-    return {r.left + 5, (r.top + r.bottom) / 2};
-}
-
-// The middle of a node's text, in the tree's client coordinates.
-POINT NodePoint(const TreeNode& node, const TreeView& tree) {
-    RECT r{};
-    *reinterpret_cast<HTREEITEM*>(&r) = node.Handle();
-    SendMessageA(tree.Handle(), TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&r));
-    return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
-}
-
-// A point of one control in another's client coordinates.
-POINT Between(const Control& from, POINT p, const Control& to) {
-    MapWindowPoints(from.Handle(), to.Handle(), &p, 1);
-    return p;
-}
 
 TEST_F(FormsTest, AlignedChildrenFillTheClientAreaInLayoutOrder) {
     Form form("TLayoutTest", "Layout", 400, 300);
@@ -476,17 +428,10 @@ TEST_F(FormsTest, ShiftClickInTheVirtualListReportsTheRowTheUserWentTo) {
     form.Show();
     std::vector<std::pair<int, bool>> events;
     list.OnSelectItem = [&](int i, bool sel) { events.push_back({i, sel}); };
-    auto click = [&](int row, WPARAM keys) {
-        SendMessageA(list.Handle(), WM_LBUTTONDOWN, MK_LBUTTON | keys, At(RowPoint(list, row)));
-        SendMessageA(list.Handle(), WM_LBUTTONUP, keys, At(RowPoint(list, row)));
-    };
-    click(1, 0);
+    ClickRow(list, 1);
     ASSERT_FALSE(events.empty());
     EXPECT_EQ(events.back(), std::make_pair(1, true));
-    {
-        HeldKey shift(VK_SHIFT);
-        click(3, MK_SHIFT);
-    }
+    ClickRow(list, 3, MK_SHIFT);
     EXPECT_EQ(list.SelectedIndices(), (std::vector<int>{1, 2, 3}));
     ASSERT_FALSE(events.empty());
     EXPECT_EQ(events.back(), std::make_pair(3, true));
