@@ -14,6 +14,13 @@ std::unordered_map<HWND, Control*>& ControlMap() {
     return map;
 }
 
+// The native controls' own procedures, for the layer's procedure to pass messages on to. They
+// outlive the control objects until the window goes, in case another hook lies over ours.
+std::unordered_map<HWND, WNDPROC>& NativeProcs() {
+    static std::unordered_map<HWND, WNDPROC> map;
+    return map;
+}
+
 void RegisterOwnClass(const char* name, UINT style = CS_DBLCLKS) {
     WNDCLASSEXA wc{};
     if (GetClassInfoExA(GetModuleHandleA(nullptr), name, &wc)) return;
@@ -260,7 +267,10 @@ Control::~Control() {
 void Control::DestroyHandle() {
     if (!hwnd_) return;
     HWND h = hwnd_;
-    if (subclassed_) RemoveWindowSubclass(h, SubclassProc, 1);
+    if (subclassed_ && reinterpret_cast<WNDPROC>(GetWindowLongPtrW(h, GWLP_WNDPROC)) == NativeProc) {
+        SetWindowLongPtrW(h, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(oldProc_));
+        NativeProcs().erase(h);
+    }
     ControlMap().erase(h);
     hwnd_ = nullptr;
     if (IsWindow(h)) {
@@ -278,7 +288,15 @@ void Control::Attach(HWND hwnd, bool subclassed) {
     hwnd_ = hwnd;
     subclassed_ = subclassed;
     ControlMap()[hwnd] = this;
-    if (subclassed) SetWindowSubclass(hwnd, SubclassProc, 1, reinterpret_cast<DWORD_PTR>(this));
+    if (subclassed) {
+        // The object's procedure takes the window's place and passes on to the control's own.
+        // (The common controls' SetWindowSubclass looks its chain up in a window property for
+        // every message, which under Wine is a call to the server: it made lists and trees
+        // answering thousands of messages ten times slower.) The window stays a Unicode one.
+        oldProc_ = reinterpret_cast<WNDPROC>(
+            SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(NativeProc)));
+        NativeProcs()[hwnd] = oldProc_;
+    }
     SendMessageA(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(DefaultFont()), FALSE);
 }
 
@@ -314,18 +332,25 @@ LRESULT CALLBACK Control::OwnProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     return done ? r : DefWindowProcA(hwnd, msg, wp, lp);
 }
 
-LRESULT CALLBACK Control::SubclassProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR data) {
-    Control* self = reinterpret_cast<Control*>(data);
+LRESULT CALLBACK Control::NativeProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+    auto found = NativeProcs().find(hwnd);
+    const WNDPROC old = found != NativeProcs().end() ? found->second : DefWindowProcW;
+    Control* self = FromHandle(hwnd);
     if (msg == WM_NCDESTROY) {
-        RemoveWindowSubclass(hwnd, SubclassProc, 1);
-        ControlMap().erase(hwnd);
-        self->hwnd_ = nullptr;
-        return DefSubclassProc(hwnd, msg, wp, lp);
+        if (reinterpret_cast<WNDPROC>(GetWindowLongPtrW(hwnd, GWLP_WNDPROC)) == NativeProc)
+            SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(old));
+        NativeProcs().erase(hwnd);
+        if (self) {
+            ControlMap().erase(hwnd);
+            self->hwnd_ = nullptr;
+        }
+        return CallWindowProcW(old, hwnd, msg, wp, lp);
     }
+    if (!self) return CallWindowProcW(old, hwnd, msg, wp, lp);
     LRESULT r = 0;
     bool done = false;
     Guard([&] { r = self->WndProc(msg, wp, lp); done = true; });
-    return done ? r : DefSubclassProc(hwnd, msg, wp, lp);
+    return done ? r : CallWindowProcW(old, hwnd, msg, wp, lp);
 }
 
 void Control::CreateNative(const char* className, DWORD style, DWORD exStyle, Control* parent,
@@ -341,7 +366,7 @@ void Control::CreateNative(const char* className, DWORD style, DWORD exStyle, Co
 }
 
 LRESULT Control::DefaultProc(UINT msg, WPARAM wp, LPARAM lp) {
-    return subclassed_ ? DefSubclassProc(hwnd_, msg, wp, lp) : DefWindowProcA(hwnd_, msg, wp, lp);
+    return subclassed_ ? CallWindowProcW(oldProc_, hwnd_, msg, wp, lp) : DefWindowProcA(hwnd_, msg, wp, lp);
 }
 
 LRESULT Control::WndProc(UINT msg, WPARAM wp, LPARAM lp) {

@@ -127,7 +127,7 @@ protected:
     // Creates a window of one of the layer's own classes (this arrives through lpCreateParams).
     void CreateOwn(const char* className, DWORD style, DWORD exStyle, HWND parentOrOwner,
                    const std::string& text = "");
-    // Creates a native control and hooks it with a subclass.
+    // Creates a native control and hooks it: its messages reach WndProc first.
     void CreateNative(const char* className, DWORD style, DWORD exStyle, Control* parent,
                       const std::string& text = "");
     LRESULT DefaultProc(UINT msg, WPARAM wp, LPARAM lp);
@@ -139,7 +139,7 @@ protected:
     int RequestedWidth() const;
     int RequestedHeight() const;
 
-    static LRESULT CALLBACK SubclassProc(HWND, UINT, WPARAM, LPARAM, UINT_PTR, DWORD_PTR);
+    static LRESULT CALLBACK NativeProc(HWND, UINT, WPARAM, LPARAM);
     // The drag source's messages while it drags; true when taken.
     bool TrackDrag(UINT msg, WPARAM wp, LPARAM lp);
     // Forgets c as the drag's source or target (it is going away).
@@ -152,6 +152,7 @@ protected:
     std::string hint_;
     PopupMenu* popup_ = nullptr;
     bool subclassed_ = false;
+    WNDPROC oldProc_ = nullptr;  // a native control's own procedure
     bool inLayout_ = false;
     int requestedWidth_ = -1, requestedHeight_ = -1;  // -1: never given, the current size counts
 };
