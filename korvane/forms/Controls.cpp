@@ -157,6 +157,13 @@ StaticText::StaticText(Control* parent, const std::string& caption, Alignment a)
     CreateNative("STATIC", style, 0, parent, caption);
 }
 
+LRESULT StaticText::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
+    // A centred or right-aligned text moves when the control is resized; the platform repaints
+    // only the uncovered part, which left the old text standing beside the new.
+    if (msg == WM_SIZE) InvalidateRect(hwnd_, nullptr, TRUE);
+    return Control::WndProc(msg, wp, lp);
+}
+
 Button::Button(Control* parent, const std::string& caption, int modalResult, bool isDefault)
     : ModalResult(modalResult) {
     CreateNative("BUTTON", WS_VISIBLE | WS_TABSTOP | (isDefault ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON), 0, parent,

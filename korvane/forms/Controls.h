@@ -64,6 +64,7 @@ class StaticText : public Control {
 public:
     enum class Alignment { Left, Center, Right };
     StaticText(Control* parent, const std::string& caption, Alignment a = Alignment::Left);
+    LRESULT WndProc(UINT msg, WPARAM wp, LPARAM lp) override;
 };
 
 class Button : public Control {

@@ -83,6 +83,7 @@ struct DragSession {
     Control* target = nullptr;  // the control under the pointer, accepting or not
     bool accepted = false;
     bool imageShown = false;
+    HWND imageWindow = nullptr;  // the window the picture is drawn in: the source's form
     POINT last{};               // the pointer, in screen coordinates
     Timer repeat;               // repeats the drag-over while the pointer rests
 };
@@ -106,13 +107,24 @@ POINT ToClient(const Control* c, POINT screen) {
     return screen;
 }
 
-// Runs fn with the drag picture hidden, so that the target's feedback is not painted over it.
+// The picture's place: relative to its window's top left corner.
+POINT ImagePoint(POINT screen) {
+    RECT r{};
+    GetWindowRect(Session().imageWindow, &r);
+    return {screen.x - r.left, screen.y - r.top};
+}
+
+// Runs fn with the drag picture hidden, so that the target's feedback is painted before the
+// picture saves what lies under it again.
 template <class F>
 void WithImageHidden(F fn) {
     DragSession& d = Session();
     if (d.imageShown) ImageList_DragShowNolock(FALSE);
     fn();
-    if (d.imageShown) ImageList_DragShowNolock(TRUE);
+    if (d.imageShown) {
+        UpdateWindow(d.imageWindow);
+        ImageList_DragShowNolock(TRUE);
+    }
 }
 
 void DragTo(POINT screen) {
@@ -140,7 +152,10 @@ void DragTo(POINT screen) {
     if (d.source) {
         d.accepted = t && accept;
         SetCursor(LoadCursor(nullptr, d.accepted ? IDC_ARROW : IDC_NO));
-        if (d.imageShown) ImageList_DragMove(screen.x, screen.y);
+        if (d.imageShown) {
+            POINT p = ImagePoint(screen);
+            ImageList_DragMove(p.x, p.y);
+        }
     }
 }
 
@@ -156,7 +171,7 @@ Control* FinishDrag(bool drop) {
         WithImageHidden([&] { target->DragOver(d.source, p.x, p.y, DragState::Leave, ignored); });
     }
     if (d.imageShown) {
-        ImageList_DragLeave(nullptr);
+        ImageList_DragLeave(d.imageWindow);
         ImageList_EndDrag();
     }
     d.repeat.SetEnabled(false);
@@ -183,8 +198,12 @@ void Control::BeginDrag(HIMAGELIST image, POINT hotspot) {
     GetCursorPos(&d.last);
     if (image) {
         // The drag keeps a copy of the picture.
+        // Drawn in the source's form rather than on the desktop, whose picture Wine cannot
+        // read back (the saved background came back black).
+        d.imageWindow = GetAncestor(hwnd_, GA_ROOT);
+        POINT p = ImagePoint(d.last);
         d.imageShown = ImageList_BeginDrag(image, 0, hotspot.x, hotspot.y) &&
-                       ImageList_DragEnter(nullptr, d.last.x, d.last.y);
+                       ImageList_DragEnter(d.imageWindow, p.x, p.y);
         ImageList_Destroy(image);
     }
     SetCapture(hwnd_);

@@ -345,6 +345,10 @@ LRESULT TreeView::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
 
 // ---- ListView
 
+namespace {
+const int kDragImageOffset = 16;  // pixels between the pointer and the drag picture
+}  // namespace
+
 ListView::ListView(Control* parent) {
     // The image lists belong to their ImageList objects, which may serve other controls too:
     // without LVS_SHAREIMAGELISTS the list would destroy them with itself.
@@ -552,7 +556,9 @@ bool ListView::HandleNotify(NMHDR* hdr, LRESULT& result) {
         POINT corner{};
         auto image = reinterpret_cast<HIMAGELIST>(
             SendMessageA(hwnd_, LVM_CREATEDRAGIMAGE, nm->iItem, reinterpret_cast<LPARAM>(&corner)));
-        BeginDrag(image, {nm->ptAction.x - corner.x, nm->ptAction.y - corner.y});
+        // The picture follows beside and below the pointer rather than over it, so that the
+        // highlighted place of the drop stays in sight.
+        BeginDrag(image, {-kDragImageOffset, -kDragImageOffset / 2});
         return true;
     }
     case LVN_COLUMNCLICK:
