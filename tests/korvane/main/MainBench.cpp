@@ -114,6 +114,25 @@ void FolderBench(const std::string& dir) {
     DeleteFileA(file.c_str());
 }
 
+// 10,000 folders side by side below the root: all of them are shown at once.
+void FlatBench(const std::string& dir) {
+    const std::string file = dir + "\\flat.ldb";
+    {
+        std::ofstream out(file, std::ios::binary);
+        char name[64];
+        for (int f = 0; f < 10000; ++f) {
+            std::snprintf(name, sizeof name, "Favorites\\Folder %05d\\", f);
+            WriteRecord(out, name, "");
+        }
+    }
+    OpenNext(file);
+    Window w(dir);
+    auto t = Clock::now();
+    w.main.Show();
+    std::printf("%-44s %10.1f\n", "first show of 10,000 folders side by side", Ms(t));
+    DeleteFileA(file.c_str());
+}
+
 }  // namespace
 
 int main() {
@@ -192,6 +211,7 @@ int main() {
     }
     DragBench(dir);
     FolderBench(dir);
+    FlatBench(dir);
     forms::Registry reg;
     reg.DeleteKey("\\SOFTWARE\\KorvaneBench");
     DeleteFileA(file.c_str());
