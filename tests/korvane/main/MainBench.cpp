@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 
 using Clock = std::chrono::steady_clock;
 
@@ -23,6 +24,16 @@ double Ms(Clock::time_point a) { return std::chrono::duration<double, std::milli
 void WriteRecord(std::ofstream& out, const std::string& path, const std::string& url) {
     TLinkRecord r = MakeLinkRecord(path, url, 0x30210000, url.empty() ? FolderType : UrlType);
     out.write(reinterpret_cast<const char*>(&r), sizeof r);
+}
+
+// Folders "Folder 00000" on of subfolders "Sub 0" on each, as the program keeps them.
+void WriteFolders(std::ofstream& out, int folders, int subfolders) {
+    char name[64];
+    for (int f = 0; f < folders; ++f) {
+        std::snprintf(name, sizeof name, "Favorites\\Folder %05d\\", f);
+        WriteRecord(out, name, "");
+        for (int g = 0; g < subfolders; ++g) WriteRecord(out, name + std::string("Sub ") + std::to_string(g) + "\\", "");
+    }
 }
 
 // A main window over a file, answering no question.
@@ -42,6 +53,25 @@ void OpenNext(const std::string& file) {
     reg.WriteString("LastOpenFile", file);
 }
 
+// Writes a link file of the records fill writes and makes it the one the next window opens.
+std::string PrepareFile(const std::string& dir, const std::string& name,
+                        const std::function<void(std::ofstream& out)>& fill) {
+    const std::string file = dir + "\\" + name;
+    {
+        std::ofstream out(file, std::ios::binary);
+        fill(out);
+    }
+    OpenNext(file);
+    return file;
+}
+
+// Shows a window and prints how long its first show took.
+void TimeFirstShow(Window& w, const char* step) {
+    auto t = Clock::now();
+    w.main.Show();
+    std::printf("%-44s %10.1f\n", step, Ms(t));
+}
+
 // The middle of a node, as a drop point.
 POINT NodeMiddle(const forms::TreeView& tree, forms::TreeNode node) {
     RECT r{};
@@ -52,9 +82,7 @@ POINT NodeMiddle(const forms::TreeView& tree, forms::TreeNode node) {
 
 // 80 folders of 1,000 records and one of 20,000, to be dragged into another.
 void DragBench(const std::string& dir) {
-    const std::string file = dir + "\\drag.ldb";
-    {
-        std::ofstream out(file, std::ios::binary);
+    const std::string file = PrepareFile(dir, "drag.ldb", [](std::ofstream& out) {
         char name[64];
         WriteRecord(out, "Favorites\\Big\\", "");
         for (int l = 1; l < 20000; ++l)
@@ -65,8 +93,7 @@ void DragBench(const std::string& dir) {
             for (int l = 1; l < 1000; ++l)
                 WriteRecord(out, name + std::string("Link ") + std::to_string(l), "http://site.example/" + std::to_string(l));
         }
-    }
-    OpenNext(file);
+    });
     Window w(dir);
     w.main.Show();
     w.main.ListLinks.SetSelected(0, true);  // "Big", the first folder of the root
@@ -81,25 +108,13 @@ void DragBench(const std::string& dir) {
 
 // 100 folders of 999 folders each: the tree is made as it is opened.
 void FolderBench(const std::string& dir) {
-    const std::string file = dir + "\\folders.ldb";
-    {
-        std::ofstream out(file, std::ios::binary);
-        char name[64];
-        for (int f = 0; f < 100; ++f) {
-            std::snprintf(name, sizeof name, "Favorites\\Folder %03d\\", f);
-            WriteRecord(out, name, "");
-            for (int g = 0; g < 999; ++g) WriteRecord(out, name + std::string("Sub ") + std::to_string(g) + "\\", "");
-        }
-    }
-    OpenNext(file);
+    const std::string file = PrepareFile(dir, "folders.ldb", [](std::ofstream& out) { WriteFolders(out, 100, 999); });
     Window w(dir);
-    auto t = Clock::now();
-    w.main.Show();
-    std::printf("%-44s %10.1f\n", "first show of 100,000 folders", Ms(t));
+    TimeFirstShow(w, "first show of 100,000 folders");
     std::printf("%-44s %10d\n", "  tree nodes made", w.main.TreeLinks.Count());
     forms::TreeNode folder = w.main.TreeLinks.Root().FirstChild();
     for (int i = 0; i < 50; ++i) folder = folder.NextSibling();
-    t = Clock::now();
+    auto t = Clock::now();
     folder.Select();
     w.main.TreeLinks.SetFocus();
     w.main.TreeLinksEnter();
@@ -108,7 +123,7 @@ void FolderBench(const std::string& dir) {
     folder.Expand(false);
     std::printf("%-44s %10.1f\n", "open that folder in the tree", Ms(t));
     t = Clock::now();
-    forms::TreeNode deep = w.main.FolderNode("Favorites\\Folder 099\\Sub 998\\");
+    forms::TreeNode deep = w.main.FolderNode("Favorites\\Folder 00099\\Sub 998\\");
     std::printf("%-44s %10.1f\n", "find the node of an unopened folder", Ms(t));
     std::printf("%-44s %10s\n", "  found", deep ? deep.Text().c_str() : "(none)");
     DeleteFileA(file.c_str());
@@ -116,20 +131,9 @@ void FolderBench(const std::string& dir) {
 
 // 10,000 folders side by side below the root: all of them are shown at once.
 void FlatBench(const std::string& dir) {
-    const std::string file = dir + "\\flat.ldb";
-    {
-        std::ofstream out(file, std::ios::binary);
-        char name[64];
-        for (int f = 0; f < 10000; ++f) {
-            std::snprintf(name, sizeof name, "Favorites\\Folder %05d\\", f);
-            WriteRecord(out, name, "");
-        }
-    }
-    OpenNext(file);
+    const std::string file = PrepareFile(dir, "flat.ldb", [](std::ofstream& out) { WriteFolders(out, 10000, 0); });
     Window w(dir);
-    auto t = Clock::now();
-    w.main.Show();
-    std::printf("%-44s %10.1f\n", "first show of 10,000 folders side by side", Ms(t));
+    TimeFirstShow(w, "first show of 10,000 folders side by side");
     DeleteFileA(file.c_str());
 }
 
