@@ -197,14 +197,13 @@ void Control::BeginDrag(HIMAGELIST image, POINT hotspot) {
     d.source = this;
     GetCursorPos(&d.last);
     if (image) {
-        // The drag keeps a copy of the picture.
         // Drawn in the source's form rather than on the desktop, whose picture Wine cannot
         // read back (the saved background came back black).
         d.imageWindow = GetAncestor(hwnd_, GA_ROOT);
         POINT p = ImagePoint(d.last);
         d.imageShown = ImageList_BeginDrag(image, 0, hotspot.x, hotspot.y) &&
                        ImageList_DragEnter(d.imageWindow, p.x, p.y);
-        ImageList_Destroy(image);
+        ImageList_Destroy(image);  // the drag keeps a copy of the picture
     }
     SetCapture(hwnd_);
     d.repeat.SetInterval(100);
