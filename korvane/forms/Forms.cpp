@@ -399,8 +399,8 @@ LRESULT Control::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
             if (Control* c = FromHandle(reinterpret_cast<HWND>(lp)))
                 if (c->HandleCommand(HIWORD(wp), LOWORD(wp))) return 0;
         } else if (auto* form = dynamic_cast<Form*>(this)) {
-            // A menu command reaches the form whose menu holds the item, and no other.
-            if (MenuItem* item = form->Menu() ? form->Menu()->Items().FindItem(LOWORD(wp)) : nullptr) {
+            // A menu command reaches the form whose menus hold the item, and no other.
+            if (MenuItem* item = form->FindMenuItem(LOWORD(wp))) {
                 item->Click();
                 return 0;
             }
@@ -689,6 +689,18 @@ void Form::SetMenu(MainMenu* menu) {
 }
 
 Control* Form::ActiveControl() const { return FromHandle(activeControl_); }
+
+MenuItem* Form::FindMenuItem(UINT id) const {
+    if (MenuItem* item = menu_ ? menu_->Items().FindItem(id) : nullptr) return item;
+    std::vector<const Control*> pending(children_.begin(), children_.end());
+    while (!pending.empty()) {
+        const Control* c = pending.back();
+        pending.pop_back();
+        if (MenuItem* item = c->GetPopupMenu() ? c->GetPopupMenu()->Items().FindItem(id) : nullptr) return item;
+        pending.insert(pending.end(), c->Children().begin(), c->Children().end());
+    }
+    return nullptr;
+}
 
 void Form::FocusLastControl() {
     if (lastFocus_ && IsChild(hwnd_, lastFocus_) && IsWindowVisible(lastFocus_) && IsWindowEnabled(lastFocus_))

@@ -12,6 +12,7 @@ namespace forms {
 class Form;
 class PopupMenu;
 class MainMenu;
+class MenuItem;
 
 // A failed platform call, carrying the system's text for its error code.
 class EOSError : public std::runtime_error {
@@ -200,6 +201,8 @@ public:
 
     // The control of this form that has (or, while the form is inactive, last had) the focus.
     Control* ActiveControl() const;
+    // The item of this command id in the form's main menu or its controls' pop-up menus.
+    MenuItem* FindMenuItem(UINT id) const;
     // Gives the focus back to the window inside the form that had it last, or to the form.
     void FocusLastControl();
 

@@ -203,12 +203,21 @@ TEST_F(FormsTest, MenuCommandsRadioGroupsAndActionsMirrorTheirState) {
                  reinterpret_cast<LPARAM>(bar.Handle()));
     EXPECT_EQ(executed, 2);
 
-    // A form runs the commands of its own menu only.
+    // A form runs the commands of its own menus only: its main menu and its controls' pop-ups.
     Form other("TMenuOther", "Other", 200, 100);
     MainMenu otherMenu;
     other.SetMenu(&otherMenu);
+    Edit field(&other);
+    PopupMenu fieldMenu;
+    int copied = 0;
+    MenuItem* copy = fieldMenu.Add("Copy", {}, [&] { ++copied; });
+    field.SetPopupMenu(&fieldMenu);
     SendMessageA(other.Handle(), WM_COMMAND, delItem->Id(), 0);
+    SendMessageA(form.Handle(), WM_COMMAND, copy->Id(), 0);
     EXPECT_EQ(executed, 2);
+    EXPECT_EQ(copied, 0);
+    SendMessageA(other.Handle(), WM_COMMAND, copy->Id(), 0);
+    EXPECT_EQ(copied, 1);
 }
 
 TEST_F(FormsTest, GroupedCheckButtonsReleaseEachOtherAndGiveHints) {
