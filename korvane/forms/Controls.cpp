@@ -4,6 +4,7 @@
 #include "Gdi.h"
 
 #include <algorithm>
+#include <climits>
 
 namespace forms {
 
@@ -63,6 +64,8 @@ LRESULT Panel::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
 // ---- Splitter
 
 Splitter::Splitter(Control* parent, Align align, int thickness) : WinControl(parent) {
+    // The layout keeps the splitter's own thickness when it makes room for the others.
+    MinWidth = MinHeight = thickness;
     if (align == Align::Left || align == Align::Right) SetBounds(0, 0, thickness, 10);
     else SetBounds(0, 0, 10, thickness);
     SetAlign(align);
@@ -78,19 +81,41 @@ Control* Splitter::Target() const {
     return target;
 }
 
+bool Splitter::Horizontal() const { return align_ == Align::Left || align_ == Align::Right; }
+
+void Splitter::SizeLimits(const Control* t, int& low, int& high) const {
+    const bool horizontal = Horizontal();
+    low = std::max(MinSize, horizontal ? t->MinWidth : t->MinHeight);
+    // What the target may take from the control that fills the rest, which keeps its own
+    // minimum and never less than MinSize.
+    high = INT_MAX;
+    for (Control* c : parent_->Children()) {
+        if (c->GetAlign() != Align::Client || !c->Visible()) continue;
+        int rest = horizontal ? c->Width() : c->Height();
+        int keep = std::max(MinSize, horizontal ? c->MinWidth : c->MinHeight);
+        high = (horizontal ? t->Width() : t->Height()) + std::max(0, rest - keep);
+    }
+    high = std::max(low, high);
+}
+
+void Splitter::Resize(Control* t, int size, int low, int high) {
+    size = std::min(std::max(size, low), high);
+    if (Horizontal()) t->SetWidth(size);
+    else t->SetHeight(size);
+}
+
 void Splitter::MoveBy(int delta) {
     Control* t = Target();
     if (!t) return;
-    bool horizontal = align_ == Align::Left || align_ == Align::Right;
-    int size = (horizontal ? t->Width() : t->Height());
+    int low, high;
+    SizeLimits(t, low, high);
+    int size = Horizontal() ? t->Width() : t->Height();
     int grow = (align_ == Align::Left || align_ == Align::Top) ? delta : -delta;
-    int next = std::max(MinSize, size + grow);
-    if (horizontal) t->SetWidth(next);
-    else t->SetHeight(next);
+    Resize(t, size + grow, low, high);
 }
 
 LRESULT Splitter::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
-    bool horizontal = align_ == Align::Left || align_ == Align::Right;
+    const bool horizontal = Horizontal();
     switch (msg) {
     case WM_SETCURSOR:
         SetCursor(LoadCursor(nullptr, horizontal ? IDC_SIZEWE : IDC_SIZENS));
@@ -100,6 +125,7 @@ LRESULT Splitter::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
             dragging_ = true;
             GetCursorPos(&start_);
             startSize_ = horizontal ? t->Width() : t->Height();
+            SizeLimits(t, low_, high_);  // the limits of this drag, from where it started
             SetCapture(hwnd_);
         }
         return 0;
@@ -107,12 +133,9 @@ LRESULT Splitter::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
         if (dragging_) {
             POINT p;
             GetCursorPos(&p);
-            Control* t = Target();
             int delta = horizontal ? p.x - start_.x : p.y - start_.y;
             int grow = (align_ == Align::Left || align_ == Align::Top) ? delta : -delta;
-            int next = std::max(MinSize, startSize_ + grow);
-            if (t && horizontal) t->SetWidth(next);
-            else if (t) t->SetHeight(next);
+            if (Control* t = Target()) Resize(t, startSize_ + grow, low_, high_);
         }
         return 0;
     case WM_LBUTTONUP:
@@ -132,6 +155,13 @@ StaticText::StaticText(Control* parent, const std::string& caption, Alignment a)
     DWORD style = WS_VISIBLE | SS_NOTIFY | WS_CLIPCHILDREN |
                   (a == Alignment::Center ? SS_CENTER : a == Alignment::Right ? SS_RIGHT : SS_LEFT);
     CreateNative("STATIC", style, 0, parent, caption);
+}
+
+LRESULT StaticText::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
+    // A centred or right-aligned text moves when the control is resized; the platform repaints
+    // only the uncovered part, which left the old text standing beside the new.
+    if (msg == WM_SIZE) InvalidateRect(hwnd_, nullptr, TRUE);
+    return Control::WndProc(msg, wp, lp);
 }
 
 Button::Button(Control* parent, const std::string& caption, int modalResult, bool isDefault)

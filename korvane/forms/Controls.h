@@ -37,7 +37,9 @@ public:
     LRESULT WndProc(UINT msg, WPARAM wp, LPARAM lp) override;
 };
 
-// Drags the edge of the control it follows in its parent's layout.
+// Drags the edge of the control it follows in its parent's layout. The control keeps at least
+// MinSize (and its own minimum), and the control that fills the rest of the parent keeps at
+// least MinSize and its own minimum too.
 class Splitter : public WinControl {
 public:
     Splitter(Control* parent, Align align, int thickness = 3);
@@ -49,15 +51,20 @@ public:
     void MoveBy(int delta);
 
 private:
+    bool Horizontal() const;
+    void SizeLimits(const Control* target, int& low, int& high) const;
+    void Resize(Control* target, int size, int low, int high);
     bool dragging_ = false;
     POINT start_{};
     int startSize_ = 0;
+    int low_ = 0, high_ = 0;
 };
 
 class StaticText : public Control {
 public:
     enum class Alignment { Left, Center, Right };
     StaticText(Control* parent, const std::string& caption, Alignment a = Alignment::Left);
+    LRESULT WndProc(UINT msg, WPARAM wp, LPARAM lp) override;
 };
 
 class Button : public Control {

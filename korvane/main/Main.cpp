@@ -160,6 +160,16 @@ void TFMainKvKorvane::BuildLayout() {
     TreeLinks.OnChanging = [this](TreeNode n, bool& allow) { TreeLinksChanging(n, allow); };
     TreeLinks.OnEnter = [this] { TreeLinksEnter(); };
     TreeLinks.OnMouseDown = [this](MouseButton b, unsigned s, int x, int y) { TreeLinksMouseDown(b, s, x, y); };
+    // The tree menu's Edit and Delete follow the selection at once, so that their keys act.
+    TreeLinks.OnSelect = [this](TreeNode) { UpdateCommandStates(); };
+    TreeLinks.OnDeletion = [this](TreeNode n) {
+        if (n == clickedNode_) clickedNode_ = TreeNode();
+    };
+    TreeLinks.DragScrollEdge = 15;
+    TreeLinks.OnDragOver = [this](Control* src, int x, int y, DragState st, bool& accept) {
+        TreeLinksDragOver(src, x, y, st, accept);
+    };
+    TreeLinks.OnDragDrop = [this](Control* src, int x, int y) { TreeLinksDragDrop(src, x, y); };
     TreeLinks.OnEditing = [this](TreeNode n, bool& allow) { allow = n != TreeLinks.Root(); };
     TreeLinks.OnEdited = [this](TreeNode n, std::string& text) {
         std::string old = n.Text();
@@ -172,6 +182,7 @@ void TFMainKvKorvane::BuildLayout() {
     };
 
     Splitter1.MinSize = 30;
+    Panel3.MinWidth = Splitter1.MinSize;
     Panel3.BevelOuter = Bevel::None;
     Panel3.SetAlign(Align::Client);
     Panel6.SetHeight(kHeaderHeight);
@@ -213,6 +224,7 @@ void TFMainKvKorvane::BuildLayout() {
     ListLinks.OnEnter = [this] { ListLinksEnter(); };
     ListLinks.OnExit = [this] { ListLinksExit(); };
     ListLinks.OnColumnClick = [this](int c) { ListLinksColumnClick(c); };
+    ListLinks.OnStartDrag = [this] { ListLinksStartDrag(); };
     ListLinks.OnItemText = [this](const ListItem& row, int column) -> std::string_view {
         const TListEntry& e = shown_[row.Data];
         switch (column) {

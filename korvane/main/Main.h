@@ -144,6 +144,7 @@ public:
     forms::MenuItem *MFile, *MReOpen, *MEdit, *MView, *MHelp;
     forms::MenuItem *MStatusbar, *MToolbar, *MClassic, *MExplorer, *MLargeIcons, *MList, *MDetails, *MPreview;
     forms::MenuItem *MTreeEdit, *MTreeDelete;
+    forms::MenuItem *MDelete, *MHelpFile, *MAbout;
 
     // commands whose state is mirrored in menus and buttons
     forms::Action ActDelete, ActCopy, ActEdit, ActPaste, ActSave, ActBrowseNew, ActBrowseActive, ActCopyUrl;
@@ -164,6 +165,12 @@ public:
     void TreeLinksChanging(forms::TreeNode node, bool& allow);
     void TreeLinksEnter();
     void TreeLinksMouseDown(forms::MouseButton button, unsigned shift, int x, int y);
+    // The folder path of a tree node: "Favorites\" and the node's texts below the root.
+    std::string NodeFolder(forms::TreeNode node) const;
+    // The tree node of a folder path (FindFolderNode), made on the way if need be.
+    forms::TreeNode FolderNode(const std::string& path) const;
+    // The entries of the selected rows, in list order.
+    TListing SelectedEntries() const;
     void ListLinksSelectItem(int index, bool selected);
     void ListLinksMouseDown(forms::MouseButton button, unsigned shift, int x, int y);
     void ListLinksKeyUp(WORD& key, unsigned shift);
@@ -202,6 +209,10 @@ public:
     void SaveRecentFiles();
     void StartFavoritesWatch();
     void FavoritesChanged();
+    // MainDrag.cpp: list entries dragged onto tree folders
+    void ListLinksStartDrag();
+    void TreeLinksDragOver(forms::Control* source, int x, int y, forms::DragState state, bool& accept);
+    void TreeLinksDragDrop(forms::Control* source, int x, int y);
     // MainEdit.cpp
     void AddClick();
     void EditClick();
@@ -232,6 +243,8 @@ private:
     void SelectFolderFromTree(bool selectionChanged);
     void FollowFolderInTree();
     void ShowPreviewPanel();
+    // Gives the preview panel a height, within what the window leaves it beside the list.
+    void SetPreviewPanelHeight(int height);
     void SaveWindowState();
     int HalfListHeight() const;
     void InitFileCommands();

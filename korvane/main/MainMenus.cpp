@@ -25,7 +25,8 @@ void TFMainKvKorvane::BuildMenus() {
     MEdit = MainMenu1.Add("&Edit");
     MEdit->Add("&Edit", Key(VK_F4))->SetAction(&ActEdit);
     MEdit->AddSeparator();
-    MEdit->Add("&Delete", Ctrl('X'))->SetAction(&ActDelete);
+    MDelete = MEdit->Add("&Delete", Ctrl('X'));
+    MDelete->SetAction(&ActDelete);
     MEdit->Add("&Copy", Ctrl('C'))->SetAction(&ActCopy);
     MEdit->Add("&Paste", Ctrl('V'))->SetAction(&ActPaste);
     MEdit->Add("Select &All", Ctrl('A'), [this] { SelectAllClick(); });
@@ -54,9 +55,9 @@ void TFMainKvKorvane::BuildMenus() {
     MView->Add("&Refresh", {}, [this] { RefreshClick(); });
 
     MHelp = MainMenu1.Add("&Help");
-    MHelp->Add("&Help", {}, [this] { HelpClick(); });
+    MHelpFile = MHelp->Add("&Help", {}, [this] { HelpClick(); });
     MHelp->AddSeparator();
-    MHelp->Add("&About...", {}, [this] { AboutClick(); });
+    MAbout = MHelp->Add("&About...", {}, [this] { AboutClick(); });
 
     PopupList.Add("Browse in new window")->SetAction(&ActBrowseNew);
     PopupList.Add("Browse in active window")->SetAction(&ActBrowseActive);

@@ -44,21 +44,19 @@ void TFMainKvKorvane::FillLinkList(const TRecordRefs& records) {
 
 void TFMainKvKorvane::BuildFolderTree() {
     TreeLinks.BeginUpdate();
-    TreeLinks.Clear();
-    bool sorted = TreeLinks.SortByText;
-    TreeLinks.SortByText = false;  // placed in outline order, sorted once below
-    std::vector<TOutlineLine> lines = ReadOutline(Store.FolderOutline());
-    std::vector<TreeNode> nodes;
-    nodes.reserve(lines.size());
-    for (const TOutlineLine& line : lines)
-        nodes.push_back(TreeLinks.Add(line.Parent >= 0 ? nodes[line.Parent] : TreeNode(), line.Text));
-    TreeLinks.SortByText = sorted;
+    clickedNode_ = TreeNode();
+    // The nodes are made as the user opens the folders: the platform's tree slows down with
+    // every node it holds, and a file may have a hundred thousand folders.
+    std::vector<OutlineLine> lines;
+    {
+        std::vector<TOutlineLine> outline = ReadOutline(Store.FolderOutline());
+        lines.reserve(outline.size());
+        for (TOutlineLine& line : outline) lines.push_back({std::move(line.Text), line.Parent});
+    }
+    TreeLinks.LoadOutline(std::move(lines));
     TreeNode root = TreeLinks.Root();
     if (root) {
-        if (sorted) SendMessageA(TreeLinks.Handle(), TVM_SORTCHILDREN, TRUE, reinterpret_cast<LPARAM>(root.Handle()));
-        // Only the root's children show. The nodes were just created collapsed, so
-        // expanding the root is all it takes; a full expand and collapse walk costs
-        // a third of a second on 1,000 folders.
+        // Only the root's children show.
         root.Expand(false);
         root.SetImageIndex(2);
         root.SetSelectedIndex(2);
@@ -70,13 +68,21 @@ void TFMainKvKorvane::BuildFolderTree() {
 
 // ---- tree
 
+std::string TFMainKvKorvane::NodeFolder(TreeNode node) const {
+    std::string sub;
+    for (TreeNode n = node; n && n.Parent(); n = n.Parent()) sub = n.Text() + "\\" + sub;
+    return RootFolder + sub;
+}
+
+TreeNode TFMainKvKorvane::FolderNode(const std::string& path) const {
+    return TreeNode(&TreeLinks, static_cast<HTREEITEM>(const_cast<void*>(FindFolderNode(*treeAdapter_, path))));
+}
+
 void TFMainKvKorvane::SelectFolderFromTree(bool selectionChanged) {
     TreeNode node = TreeLinks.Selected();
     if (!node) return;
     if (selectionChanged) CurrentItemIndex = 0;
-    std::string sub;
-    for (TreeNode n = node; n && n.Parent(); n = n.Parent()) sub = n.Text() + "\\" + sub;
-    Store.SetCurrentFolder(RootFolder + sub);
+    Store.SetCurrentFolder(NodeFolder(node));
     TPath.SetCaption(" " + Store.CurrentFolder());
     FillLinkList();
 }
@@ -121,8 +127,13 @@ void TFMainKvKorvane::ListLinksKeyUp(WORD&, unsigned) { FollowFolderInTree(); }
 
 void TFMainKvKorvane::FollowFolderInTree() {
     if (!CurrentEntryValid() || !Entry(CurrentItemIndex).IsFolder()) return;
-    auto node = FindFolderNode(*treeAdapter_, Concat(Store.CurrentFolder(), Entry(CurrentItemIndex).Name, "\\"));
-    if (node) TreeNode(&TreeLinks, static_cast<HTREEITEM>(const_cast<void*>(node))).Select();
+    if (TreeNode node = FolderNode(Concat(Store.CurrentFolder(), Entry(CurrentItemIndex).Name, "\\"))) node.Select();
+}
+
+TListing TFMainKvKorvane::SelectedEntries() const {
+    TListing selected;
+    for (int row : ListLinks.SelectedIndices()) selected.push_back(Entry(row));
+    return selected;
 }
 
 void TFMainKvKorvane::ListLinksEnter() {
@@ -229,18 +240,27 @@ void TFMainKvKorvane::ShowPreviewPanel() {
     if (!show && Browser) Browser->Close();
 }
 
+void TFMainKvKorvane::SetPreviewPanelHeight(int height) {
+    // A stored height from a larger window, or a damaged value, must not leave the list less
+    // than its minimum: the layout cuts the panel, and the cut height is the one kept.
+    Panel10.SetHeight(std::max(height, 0));
+    if (Panel10.Visible()) Panel10.SetHeight(Panel10.Height());
+}
+
 void TFMainKvKorvane::PreviewClick() {
     MPreview->SetChecked(!MPreview->Checked());
     ShowPreviewPanel();
     int height = settings::Settings(settings::Settings::Open::IfProductExists).Get(settings::BrowserHeight);
     if (height == 0) height = HalfListHeight();
-    Panel10.SetHeight(height);
-    PreviewHeight = height;
+    SetPreviewPanelHeight(height);
+    PreviewHeight = Panel10.Visible() ? Panel10.Height() : height;
 }
 
 void TFMainKvKorvane::ApplyPreviewPanel() {
-    Panel10.SetHeight(PreviewHeight ? PreviewHeight : HalfListHeight());
+    int height = PreviewHeight ? PreviewHeight : HalfListHeight();
     ShowPreviewPanel();
+    SetPreviewPanelHeight(height);
+    if (PreviewHeight && Panel10.Visible()) PreviewHeight = Panel10.Height();
 }
 
 void TFMainKvKorvane::Splitter2Moved() {

@@ -1,6 +1,6 @@
 // Benchmark of the real main window under Wine: a 100,000-record link file from load to the
-// filled list, the Classic style refill, a find refill, and Save against a plain write of the same
-// bytes. Prints a table; sets no limits.
+// filled list, the Classic style refill, a find refill, Save against a plain write of the same
+// bytes, a drag-move of a large folder, and a file of 100,000 folders. Prints a table; sets no limits.
 #include "Main.h"
 
 #include "System.h"
@@ -41,6 +41,122 @@ void PlainWrite(const std::string& file, const void* data, DWORD size) {
     CloseHandle(h);
 }
 
+void WriteRecord(std::ofstream& out, const std::string& path, const std::string& url) {
+    TLinkRecord r = MakeLinkRecord(path, url, 0x30210000, url.empty() ? FolderType : UrlType);
+    out.write(reinterpret_cast<const char*>(&r), sizeof r);
+}
+
+// Folders "Folder 00000" on of subfolders "Sub 0" on each, as the program keeps them.
+void WriteFolders(std::ofstream& out, int folders, int subfolders) {
+    char name[64];
+    for (int f = 0; f < folders; ++f) {
+        std::snprintf(name, sizeof name, "Favorites\\Folder %05d\\", f);
+        WriteRecord(out, name, "");
+        for (int g = 0; g < subfolders; ++g) WriteRecord(out, name + std::string("Sub ") + std::to_string(g) + "\\", "");
+    }
+}
+
+// A main window over a file, answering no question.
+struct Window {
+    NoQuestions prompter;
+    TFMainKvKorvane main;
+    explicit Window(const std::string& dir) : main(dir) {
+        main.Prompter = &prompter;
+        main.TrayIcon1.NotifyIcon = [](DWORD, NOTIFYICONDATAA*) { return TRUE; };
+    }
+    ~Window() { main.Store.Modified = false; }
+};
+
+void OpenNext(const std::string& file) {
+    forms::Registry reg;
+    reg.OpenKey("\\SOFTWARE\\KorvaneBench\\Settings", true);
+    reg.WriteString("LastOpenFile", file);
+}
+
+// Writes a link file of the records fill writes and makes it the one the next window opens.
+std::string PrepareFile(const std::string& dir, const std::string& name,
+                        const std::function<void(std::ofstream& out)>& fill) {
+    const std::string file = dir + "\\" + name;
+    {
+        std::ofstream out(file, std::ios::binary);
+        fill(out);
+    }
+    OpenNext(file);
+    return file;
+}
+
+// Shows a window and prints how long its first show took.
+void TimeFirstShow(Window& w, const char* step) {
+    auto t = Clock::now();
+    w.main.Show();
+    std::printf("%-44s %10.1f\n", step, Ms(t));
+}
+
+// The middle of a node, as a drop point.
+POINT NodeMiddle(const forms::TreeView& tree, forms::TreeNode node) {
+    RECT r{};
+    *reinterpret_cast<HTREEITEM*>(&r) = node.Handle();
+    SendMessageA(tree.Handle(), TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&r));
+    return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+}
+
+// 80 folders of 1,000 records and one of 20,000, to be dragged into another.
+void DragBench(const std::string& dir) {
+    const std::string file = PrepareFile(dir, "drag.ldb", [](std::ofstream& out) {
+        char name[64];
+        WriteRecord(out, "Favorites\\Big\\", "");
+        for (int l = 1; l < 20000; ++l)
+            WriteRecord(out, "Favorites\\Big\\Link " + std::to_string(l), "http://big.example/" + std::to_string(l));
+        for (int f = 0; f < 80; ++f) {
+            std::snprintf(name, sizeof name, "Favorites\\Folder %04d\\", f);
+            WriteRecord(out, name, "");
+            for (int l = 1; l < 1000; ++l)
+                WriteRecord(out, name + std::string("Link ") + std::to_string(l), "http://site.example/" + std::to_string(l));
+        }
+    });
+    Window w(dir);
+    w.main.Show();
+    w.main.ListLinks.SetSelected(0, true);  // "Big", the first folder of the root
+    POINT onto = NodeMiddle(w.main.TreeLinks, w.main.TreeLinks.Root().FirstChild().NextSibling());
+    auto t = Clock::now();
+    w.main.ListLinksStartDrag();
+    w.main.TreeLinksDragDrop(&w.main.ListLinks, onto.x, onto.y);
+    std::printf("%-44s %10.1f\n", "drag-move of a 20,000-record folder, refill", Ms(t));
+    std::printf("%-44s %10s\n", "  now in", w.main.Store.CurrentFolder().c_str());
+    DeleteFileA(file.c_str());
+}
+
+// 100 folders of 999 folders each: the tree is made as it is opened.
+void FolderBench(const std::string& dir) {
+    const std::string file = PrepareFile(dir, "folders.ldb", [](std::ofstream& out) { WriteFolders(out, 100, 999); });
+    Window w(dir);
+    TimeFirstShow(w, "first show of 100,000 folders");
+    std::printf("%-44s %10d\n", "  tree nodes made", w.main.TreeLinks.Count());
+    forms::TreeNode folder = w.main.TreeLinks.Root().FirstChild();
+    for (int i = 0; i < 50; ++i) folder = folder.NextSibling();
+    auto t = Clock::now();
+    folder.Select();
+    w.main.TreeLinks.SetFocus();
+    w.main.TreeLinksEnter();
+    std::printf("%-44s %10.1f\n", "select a folder of 999 folders, fill list", Ms(t));
+    t = Clock::now();
+    folder.Expand(false);
+    std::printf("%-44s %10.1f\n", "open that folder in the tree", Ms(t));
+    t = Clock::now();
+    forms::TreeNode deep = w.main.FolderNode("Favorites\\Folder 00099\\Sub 998\\");
+    std::printf("%-44s %10.1f\n", "find the node of an unopened folder", Ms(t));
+    std::printf("%-44s %10s\n", "  found", deep ? deep.Text().c_str() : "(none)");
+    DeleteFileA(file.c_str());
+}
+
+// 10,000 folders side by side below the root: all of them are shown at once.
+void FlatBench(const std::string& dir) {
+    const std::string file = PrepareFile(dir, "flat.ldb", [](std::ofstream& out) { WriteFolders(out, 10000, 0); });
+    Window w(dir);
+    TimeFirstShow(w, "first show of 10,000 folders side by side");
+    DeleteFileA(file.c_str());
+}
+
 }  // namespace
 
 int main() {
@@ -68,17 +184,11 @@ int main() {
             }
         }
     }
-    {
-        forms::Registry reg;
-        reg.OpenKey("\\SOFTWARE\\KorvaneBench\\Settings", true);
-        reg.WriteString("LastOpenFile", file);
-    }
-    NoQuestions prompter;
+    OpenNext(file);
     std::printf("%-44s %10s\n", "step (100,000 records)", "ms");
     {
-        TFMainKvKorvane main(dir);
-        main.Prompter = &prompter;
-        main.TrayIcon1.NotifyIcon = [](DWORD, NOTIFYICONDATAA*) { return TRUE; };
+        Window w(dir);
+        TFMainKvKorvane& main = w.main;
         auto t = Clock::now();
         main.Show();
         std::printf("%-44s %10.1f\n", "first show: load, fill list, build tree", Ms(t));
@@ -131,13 +241,14 @@ int main() {
     }
     {
         // The same again in a process whose window system is already warmed up.
-        TFMainKvKorvane again(dir);
-        again.Prompter = &prompter;
-        again.TrayIcon1.NotifyIcon = [](DWORD, NOTIFYICONDATAA*) { return TRUE; };
+        Window again(dir);
         auto t = Clock::now();
-        again.Show();
+        again.main.Show();
         std::printf("%-44s %10.1f\n", "second window's first show", Ms(t));
     }
+    DragBench(dir);
+    FolderBench(dir);
+    FlatBench(dir);
     forms::Registry reg;
     reg.DeleteKey("\\SOFTWARE\\KorvaneBench");
     DeleteFileA(file.c_str());

@@ -8,6 +8,7 @@
 #include "HandOver.h"
 #include "Start.h"
 #include "System.h"
+#include "../forms/Mouse.h"
 #include "../forms/PressKey.h"
 
 #include <gtest/gtest.h>
@@ -180,11 +181,15 @@ protected:
     static bool Grayed(MenuItem* item) {
         return GetMenuState(item->OwnerMenu(), item->Id(), MF_BYCOMMAND) & MF_GRAYED;
     }
-    MenuItem* MenuByCaption(MenuItem* parent, const std::string& caption) const {
-        for (int i = 0; i < parent->Count(); ++i)
-            if (parent->Item(i)->Caption() == caption) return parent->Item(i);
-        return nullptr;
+    std::vector<std::string> Paths() const {
+        std::vector<std::string> paths;
+        for (int i = 0; i < main->Store.LinkList.Count(); ++i)
+            paths.emplace_back(main->Store.LinkList[i].GetPath());
+        return paths;
     }
+    // A point of the tree (its client coordinates) as the list, which drags, sees it.
+    POINT TreePoint(POINT p) const { return Between(main->TreeLinks, p, main->ListLinks); }
+    POINT OverNode(const std::string& path) const { return TreePoint(NodePoint(Node(path), main->TreeLinks)); }
     void ClickHeader(int column) {
         NMLISTVIEW nm{};
         nm.hdr = {main->ListLinks.Handle(), 0, static_cast<UINT>(LVN_COLUMNCLICK)};
@@ -338,7 +343,7 @@ TEST_F(MainTest, CommandStatesFollowTheChosenEntry) {
     ChooseFolder("News");
     const StateCase cases[] = {{"Daily paper", true, true}, {"..", false, false}, {"Sport", true, false},
                                {nullptr, false, false}};
-    MenuItem* del = MenuByCaption(main->MEdit, "&Delete");
+    MenuItem* del = main->MDelete;
     for (const StateCase& c : cases) {
         if (c.row) {
             Focus(main->ListLinks);
@@ -610,12 +615,228 @@ TEST_F(MainTest, SizeLimitsHelpAndAbout) {
     EXPECT_EQ(mm.ptMaxPosition.x, 0);
     EXPECT_EQ(mm.ptMaxPosition.y, 0);
 
-    Command(MenuByCaption(main->MHelp, "&Help"));
+    Command(main->MHelpFile);
     EXPECT_EQ(opened, (std::vector<std::string>{dir + "\\Korvane.chm"}));
     PostMessageA(about->Handle(), WM_CLOSE, 0, 0);
-    Command(MenuByCaption(main->MHelp, "&About..."));
+    Command(main->MAbout);
     EXPECT_EQ(about->GetModalResult(), mrCancel);
     EXPECT_FALSE(about->Visible());
+}
+
+TEST_F(MainTest, ComingBackToTheWindowKeepsTheListsSelectionAndSort) {
+    OpenSample();
+    int enters = 0;
+    auto listEnter = main->ListLinks.OnEnter;
+    main->ListLinks.OnEnter = [&] { ++enters; listEnter(); };
+    for (Control* focused : {static_cast<Control*>(&main->ListLinks), static_cast<Control*>(&main->TreeLinks)}) {
+        Focus(*focused);
+        SelectRow(3);
+        ClickHeader(0);
+        const std::vector<std::string> rows = Rows();
+        const std::vector<int> selected = main->ListLinks.SelectedIndices();
+        const int current = main->CurrentItemIndex;
+        enters = 0;
+        // A dialog of the program, a window of another program: the window is left and
+        // activated again, the focus never moving inside it.
+        PostMessageA(about->Handle(), WM_CLOSE, 0, 0);
+        Command(main->MAbout);
+        HWND other = CreateWindowExA(0, "STATIC", "other", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, nullptr, nullptr,
+                                     nullptr, nullptr);
+        SetActiveWindow(other);
+        DestroyWindow(other);
+        Focus(*focused);
+        EXPECT_EQ(Rows(), rows);  // neither refilled nor moved on
+        EXPECT_EQ(main->ListLinks.SelectedIndices(), selected);
+        EXPECT_EQ(main->CurrentItemIndex, current);
+        EXPECT_EQ(enters, 0);
+    }
+}
+
+TEST_F(MainTest, MinimiseHidesTheWindowAndTheTrayBringsItBackWithTheListFocused) {
+    OpenSample();
+    main->Store.Modified = true;  // Exit would ask to save
+    Focus(main->ListLinks);
+    SendMessageA(main->Handle(), WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    EXPECT_FALSE(IsWindowVisible(main->Handle()));
+    EXPECT_TRUE(main->TrayIcon1.IconShown());
+    main->TrayRestoreClick();
+    EXPECT_TRUE(IsWindowVisible(main->Handle()));
+    PumpMessages(2000, [&] { return main->ListLinks.Focused(); });
+    ASSERT_TRUE(main->ListLinks.Focused());
+    PressKey(GetFocus(), 'X', true);  // the list's Delete, not Exit
+    EXPECT_TRUE(prompter.asked.empty());
+    EXPECT_TRUE(main->Visible());
+    main->Store.Modified = false;
+    ShowWindow(Application::Instance().Handle(), SW_HIDE);
+}
+
+TEST_F(MainTest, SplittersAndAStoredPreviewHeightLeaveTheListItsMinimum) {
+    SetSetting("BrowserHeight", 5000);  // saved in a larger window, or damaged
+    OpenSample();
+    Command(main->MPreview);
+    EXPECT_EQ(main->ListLinks.Height(), 50);
+    EXPECT_EQ(main->PreviewHeight, main->Panel10.Height());
+
+    struct DragCase {
+        Splitter* split;
+        int delta;
+    };
+    for (DragCase d : {DragCase{&main->Splitter2, 300}, {&main->Splitter2, -5000}, {&main->Splitter1, 5000},
+                       {&main->Splitter1, -5000}}) {
+        d.split->MoveBy(d.delta);
+        EXPECT_GE(main->ListLinks.Height(), 50) << d.delta;
+        EXPECT_GE(main->Panel10.Height(), main->Splitter2.MinSize);
+        EXPECT_GE(main->Panel2.Width(), main->Splitter1.MinSize);
+        EXPECT_GE(main->Panel3.Width(), main->Splitter1.MinSize);
+    }
+    EXPECT_EQ(main->ListLinks.Height(), 50);
+    main->Splitter2Moved();
+    Registry reg;
+    ASSERT_TRUE(reg.OpenKey(SettingsKey(), false));
+    EXPECT_EQ(reg.ReadInteger("BrowserHeight"), main->Panel10.Height());
+
+    // A smaller window takes from the preview, never from the list's minimum.
+    RECT r = main->Bounds();
+    main->SetBounds(r.left, r.top, r.right - r.left, 300);
+    EXPECT_EQ(main->ListLinks.Height(), 50);
+}
+
+TEST_F(MainTest, TreeMenuStatesFollowTheSelectionAndAPressedNodeDiesWithTheTree) {
+    OpenSample();
+    for (const char* path : {"News", "", "Art"}) {
+        Node(path).Select();  // by the keyboard, say: no menu shown
+        const bool below = *path != 0;
+        EXPECT_EQ(main->MTreeEdit->Enabled(), below) << path;
+        EXPECT_EQ(main->MTreeDelete->Enabled(), below) << path;
+    }
+    POINT p = NodePoint(Node("News"), main->TreeLinks);
+    main->TreeLinksMouseDown(MouseButton::Right, 0, p.x, p.y);
+    EXPECT_EQ(main->ClickedNodeText(), "News");
+    main->BuildFolderTree();
+    EXPECT_EQ(main->ClickedNodeText(), "");
+}
+
+TEST_F(MainTest, ShiftClickMakesTheLastClickedEntryCurrent) {
+    OpenSample();
+    Focus(main->ListLinks);
+    ClickRow(main->ListLinks, 1);
+    ClickRow(main->ListLinks, 3, MK_SHIFT);
+    EXPECT_EQ(main->ListLinks.SelectedIndices(), (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(main->CurrentItemIndex, 3);
+}
+
+TEST_F(MainTest, FolderTreeOfManyFoldersIsMadeAsItIsOpenedAndFoundWhereverAsked) {
+    // 30 folders of 30 subfolders each, the last with one deeper folder.
+    std::string path = dir + "\\many.ldb";
+    {
+        std::ofstream out(path, std::ios::binary);
+        auto write = [&](const std::string& p) {
+            TLinkRecord r = MakeLinkRecord(p, "", Dos(2001, 1, 1), FolderType);
+            out.write(reinterpret_cast<const char*>(&r), sizeof r);
+        };
+        char name[64];
+        for (int f = 0; f < 30; ++f) {
+            std::snprintf(name, sizeof name, "Favorites\\Top %02d\\", f);
+            write(name);
+            for (int g = 0; g < 30; ++g) write(name + std::string("Sub ") + std::to_string(10 + g) + "\\");
+        }
+        write("Favorites\\Top 29\\Sub 39\\Deep\\");
+    }
+    SetSetting("LastOpenFile", path);
+    Create();
+    main->Show();
+    PumpMessages(100);
+    EXPECT_EQ(main->TreeLinks.Count(), 31);  // the root and its children
+    EXPECT_TRUE(Node("Top 03").HasChildren());
+
+    // The list follows a folder chosen in it down the tree, through nodes not made before.
+    main->Store.SetCurrentFolder("Favorites\\Top 29\\Sub 39\\");
+    main->FillLinkList();
+    Focus(main->ListLinks);
+    SelectRow(1);
+    NMHDR click{main->ListLinks.Handle(), 0, static_cast<UINT>(NM_CLICK)};
+    SendMessageA(main->Panel3.Handle(), WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&click));
+    EXPECT_EQ(main->TreeLinks.Selected().Text(), "Deep");
+    EXPECT_EQ(main->NodeFolder(main->TreeLinks.Selected()), "Favorites\\Top 29\\Sub 39\\Deep\\");
+    EXPECT_LT(main->TreeLinks.Count(), 100);
+}
+
+struct DropCase {
+    const char* name;
+    bool classic;
+    std::vector<const char*> rows;  // the entries dragged (in the root listing)
+    const char* onto;               // a tree path; nullptr: beside the nodes; "list": the list
+    std::vector<const char*> added;   // paths that exist afterwards
+    std::vector<const char*> removed;  // paths that are gone afterwards
+    const char* folder;             // the current folder afterwards
+    const char* shows;              // an entry the list shows afterwards
+    const char* refusal;            // the message shown, if any
+};
+
+TEST_F(MainTest, DraggingListEntriesOntoTreeFoldersMovesThem) {
+    const char* same = "Cannot move: the destination folder is the same as are the source folder !";
+    const DropCase cases[] = {
+        {"a link into a folder", false, {"Blog"}, "Art", {"Favorites\\Art\\Blog"}, {"Favorites\\Blog"},
+         "Favorites\\Art\\", "Blog", nullptr},
+        {"a folder into another", false, {"Art"}, "News", {"Favorites\\News\\Art\\", "Favorites\\News\\Art\\Gallery"},
+         {"Favorites\\Art\\", "Favorites\\Art\\Gallery"}, "Favorites\\News\\", "Art", nullptr},
+        {"a folder into its own subfolder", false, {"News"}, "News/Sport", {}, {}, "Favorites\\", "News", same},
+        {"onto the folder it lies in", false, {"Blog"}, "", {}, {}, "Favorites\\", "Blog", same},
+        {"beside every node", false, {"Blog"}, nullptr, {}, {}, "Favorites\\", "Blog", nullptr},
+        {"onto the list", false, {"Blog"}, "list", {}, {}, "Favorites\\", "Blog", nullptr},
+        {"links of several folders in Classic style", true, {"Gallery", "Scores"}, "Art",
+         {"Favorites\\Art\\Scores", "Favorites\\Art\\Gallery"}, {"Favorites\\News\\Sport\\Scores"},
+         "Favorites\\Art\\", "Scores", nullptr},
+    };
+    for (const DropCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        prompter.asked.clear();
+        OpenSample();
+        main->SetStayOnTop(true);  // no window of another test program lies over the tree
+        if (c.classic) Command(main->MClassic);
+        Node("News").Expand(false);
+        const std::vector<std::string> before = Paths();
+        std::vector<std::string> rows = Rows();
+        main->ListLinks.SetSelected(-1, false);
+        int first = -1;
+        for (const char* r : c.rows) {
+            int row = static_cast<int>(std::find(rows.begin(), rows.end(), r) - rows.begin());
+            ASSERT_LT(row, static_cast<int>(rows.size())) << r;
+            main->ListLinks.SetSelected(row, true);
+            if (first < 0) first = row;
+        }
+        RECT tree = main->TreeLinks.ClientRect();
+        POINT to = !c.onto ? TreePoint({tree.right - 4, tree.bottom - 4})
+                   : std::string(c.onto) == "list" ? RowPoint(main->ListLinks, static_cast<int>(rows.size()) - 1)
+                                                  : OverNode(c.onto);
+        if (c.refusal) prompter.answers = {mrOk};
+        DragRow(main->ListLinks, first, to);
+
+        std::vector<std::string> after = Paths();
+        auto has = [&](const char* p) { return std::find(after.begin(), after.end(), p) != after.end(); };
+        for (const char* p : c.added) EXPECT_TRUE(has(p)) << p;
+        for (const char* p : c.removed) EXPECT_FALSE(has(p)) << p;
+        if (c.added.empty()) EXPECT_EQ(after, before);
+        EXPECT_EQ(main->Store.Modified, !c.added.empty());
+        EXPECT_EQ(main->Store.CurrentFolder(), c.folder);
+        EXPECT_EQ(main->TPath.Caption(), std::string(" ") + c.folder);
+        if (c.refusal) {
+            ASSERT_EQ(prompter.asked.size(), 1u);
+            EXPECT_EQ(prompter.asked[0].text, c.refusal);
+            EXPECT_EQ(prompter.asked[0].type, MsgDlgType::Error);
+        } else {
+            EXPECT_TRUE(prompter.asked.empty());
+        }
+        std::vector<std::string> shown = Rows();
+        EXPECT_NE(std::find(shown.begin(), shown.end(), c.shows), shown.end());
+        if (!c.added.empty()) {  // the tree shows the target folder, open
+            EXPECT_EQ(main->NodeFolder(main->TreeLinks.Selected()), c.folder);
+            EXPECT_TRUE(main->TreeLinks.Selected().Expanded() || !main->TreeLinks.Selected().HasChildren());
+        }
+        EXPECT_FALSE(main->TreeLinks.DropTarget());
+        main->Store.Modified = false;
+        main.reset();
+    }
 }
 
 }  // namespace
