@@ -188,12 +188,17 @@ bool TreeView::HandleNotify(NMHDR* hdr, LRESULT& result) {
         auto* nm = reinterpret_cast<NMTVDISPINFOA*>(hdr);
         bool allow = true;
         if (OnEditing) OnEditing(TreeNode(this, nm->item.hItem), allow);
+        editing_ = allow ? nm->item.hItem : nullptr;
         result = !allow;
         return true;
     }
     case TVN_ENDLABELEDITA: {
         auto* nm = reinterpret_cast<NMTVDISPINFOA*>(hdr);
         result = FALSE;
+        // Wine ends an edit a second time when the editor loses the focus on its way out: one
+        // edit, one OnEdited.
+        if (nm->item.hItem != editing_) return true;
+        editing_ = nullptr;
         if (!nm->item.pszText) return true;
         std::string text = nm->item.pszText;
         TreeNode node(this, nm->item.hItem);

@@ -65,6 +65,9 @@ public:
 
     bool HandleNotify(NMHDR* hdr, LRESULT& result) override;
     LRESULT WndProc(UINT msg, WPARAM wp, LPARAM lp) override;
+
+private:
+    HTREEITEM editing_ = nullptr;  // the node whose label is being edited
 };
 
 enum class ViewStyle { Icon, List, Report };

@@ -8,6 +8,7 @@
 #include "Browser.h"
 #include "Favorites.h"
 #include "HandOver.h"
+#include "OpenUrl.h"
 #include "Pictures.h"
 #include "Settings.h"
 #include "System.h"
@@ -21,7 +22,7 @@ namespace {
 const int kHeaderHeight = 22;
 }  // namespace
 
-// ---- TStorePrompter, TTreeAdapter
+// ---- TStorePrompter
 
 TModalResult TStorePrompter::MessageDlgBeep(const std::string& text, TMsgDlgType kind, TMsgDlgButtons buttons) {
     MsgDlgType type = kind == TMsgDlgType::Warning       ? MsgDlgType::Warning
@@ -43,20 +44,6 @@ TModalResult TStorePrompter::MessageDlgBeep(const std::string& text, TMsgDlgType
     }
 }
 
-TFolderTree::Node TTreeAdapter::Root() const { return tree_.Root().Handle(); }
-
-TFolderTree::Node TTreeAdapter::FirstChild(Node n) const {
-    return TreeNode(&tree_, static_cast<HTREEITEM>(const_cast<void*>(n))).FirstChild().Handle();
-}
-
-TFolderTree::Node TTreeAdapter::NextSibling(Node n) const {
-    return TreeNode(&tree_, static_cast<HTREEITEM>(const_cast<void*>(n))).NextSibling().Handle();
-}
-
-std::string TTreeAdapter::NodeText(Node n) const {
-    return TreeNode(&tree_, static_cast<HTREEITEM>(const_cast<void*>(n))).Text();
-}
-
 
 // ---- creation
 
@@ -72,6 +59,8 @@ TFMainKvKorvane::TFMainKvKorvane(const std::string& programFolder)
     ShellOpen = [this](const std::string& file) {
         ShellExecuteA(hwnd_, "open", file.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
     };
+    OpenInBrowser = OpenUrlInBrowser;
+    OpenInActiveWindow = OpenUrlInActiveWindow;
     AskSaveFileName = [this]() -> std::string {
         char name[MAX_PATH] = "";
         OPENFILENAMEA ofn{};
@@ -172,15 +161,7 @@ void TFMainKvKorvane::BuildLayout() {
     TreeLinks.OnEnter = [this] { TreeLinksEnter(); };
     TreeLinks.OnMouseDown = [this](MouseButton b, unsigned s, int x, int y) { TreeLinksMouseDown(b, s, x, y); };
     TreeLinks.OnEditing = [this](TreeNode n, bool& allow) { allow = n != TreeLinks.Root(); };
-    TreeLinks.OnEdited = [this](TreeNode n, std::string& text) {
-        std::string old = n.Text();
-        if (Store.RenameCurrentFolder(old, text)) {
-            TPath.SetCaption(" " + Store.CurrentFolder());
-            FillLinkList();
-        } else {
-            text = old;
-        }
-    };
+    TreeLinks.OnEdited = [this](TreeNode n, std::string& text) { TreeLinksEdited(n, text); };
 
     Splitter1.MinSize = 30;
     Panel3.BevelOuter = Bevel::None;

@@ -2,6 +2,7 @@
 // bar, with the window state kept in the registry and the hand-over from a second start.
 #pragma once
 #include "Dialogs.h"
+#include "FolderTree.h"
 #include "KvListView.h"
 #include "KvStaticText.h"
 #include "KvStatusBar.h"
@@ -24,19 +25,6 @@ public:
 
 private:
     forms::Prompter*& prompter_;
-};
-
-// The tree view seen as the store's folder tree.
-class TTreeAdapter : public TFolderTree {
-public:
-    explicit TTreeAdapter(const forms::TreeView& tree) : tree_(tree) {}
-    Node Root() const override;
-    Node FirstChild(Node n) const override;
-    Node NextSibling(Node n) const override;
-    std::string NodeText(Node n) const override;
-
-private:
-    const forms::TreeView& tree_;
 };
 
 // The window's private message that opens the Add dialog after a hand-over has been received.
@@ -75,6 +63,8 @@ public:
     std::function<std::string(const std::string& title, const std::string& initial)> ChooseFolderFn;
     std::function<void(const std::string& file)> ShellOpen;
     std::function<std::string()> AskSaveFileName;  // empty when cancelled
+    std::function<void(const std::string& url)> OpenInBrowser;                    // a new browser window
+    std::function<void(HWND owner, const std::string& url)> OpenInActiveWindow;  // the shell's "open"
 
     // ---- interfaces
     void FillLinkList(const TRecordRefs& records);
@@ -181,6 +171,10 @@ public:
     void CopyUrlClick();
     void BrowseNewClick();
     void BrowseActiveClick();
+    // Double-click (byDoubleClick) or Enter on the current entry: a link opens, a folder is entered.
+    void OpenEntry(bool byDoubleClick);
+    void ListLinksKeyDown(WORD& key, unsigned shift);
+    void TreeLinksEdited(forms::TreeNode node, std::string& text);
     // The hand-over text of a second start; false when the block is malformed.
     bool HandOverReceived(const COPYDATASTRUCT* data);
     void ShowHandOver();
@@ -200,6 +194,12 @@ private:
     void ShowPreviewPanel();
     void SaveWindowState();
     int HalfListHeight() const;
+    // MainEdit.cpp
+    void PrepareAddItem();
+    void InsertFolderNode(const std::string& parentFolder, const std::string& name);
+    TListing SelectedEntries() const;
+    void SelectRow(int row);
+    void SelectEntryStartingWith(const std::string& name);
 
     std::string programFolder_;
     TListing shown_;

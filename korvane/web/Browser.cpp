@@ -13,6 +13,8 @@ void TFBrowser::DockInto(forms::Control& panel, forms::Align align) {
     if (align == forms::Align::Left) SetWidth(panel.ClientRect().right);
 }
 
+void TFBrowser::NavigateFromList(const std::string&, bool) {}
+
 LRESULT TFBrowser::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
     if (msg == WM_PAINT) {
         PAINTSTRUCT ps;
