@@ -299,10 +299,16 @@ int ListView::SelectedIndex() const {
 }
 
 std::vector<int> ListView::SelectedIndices() const {
+    // One message per selected row: sent through the subclass chain each costs tens of
+    // microseconds under Wine, too much for 10,000 rows, so they go to the list's own procedure.
+    const auto listProc = reinterpret_cast<WNDPROC>(GetClassLongPtrA(hwnd_, GCLP_WNDPROC));
     std::vector<int> out;
-    for (int i = SelectedIndex(); i >= 0;
-         i = static_cast<int>(SendMessageA(hwnd_, LVM_GETNEXTITEM, i, LVNI_SELECTED)))
+    out.reserve(SelCount());
+    for (int i = -1;;) {
+        i = static_cast<int>(CallWindowProcA(listProc, hwnd_, LVM_GETNEXTITEM, static_cast<WPARAM>(i), LVNI_SELECTED));
+        if (i < 0) break;
         out.push_back(i);
+    }
     return out;
 }
 

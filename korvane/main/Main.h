@@ -200,6 +200,10 @@ private:
     TListing SelectedEntries() const;
     void SelectRow(int row);
     void SelectEntryStartingWith(const std::string& name);
+    // Makes the list's sort keys while the window is idle, so that the first command that sorts
+    // after a file was read does not make 100,000 of them at once.
+    void PrepareSortKeysWhenIdle();
+    forms::Timer sortKeys_;
 
     std::string programFolder_;
     TListing shown_;

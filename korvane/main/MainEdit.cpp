@@ -10,6 +10,8 @@
 #include "Paths.h"
 #include "System.h"
 
+#include <algorithm>
+
 using namespace forms;
 
 // ---- list selection
@@ -33,6 +35,16 @@ void TFMainKvKorvane::SelectEntryStartingWith(const std::string& name) {
             SelectRow(row);
             return;
         }
+}
+
+void TFMainKvKorvane::PrepareSortKeysWhenIdle() {
+    if (sortKeys_.Enabled() || Store.LinkList.SortKeysReady()) return;
+    sortKeys_.SetInterval(30);
+    // About 10 ms of work a tick: the window stays responsive while the keys are made.
+    sortKeys_.OnTimer = [this] {
+        if (Store.LinkList.PrepareSortKeys(5000)) sortKeys_.SetEnabled(false);
+    };
+    sortKeys_.SetEnabled(true);
 }
 
 // ---- the Add/Edit URL dialog
@@ -141,9 +153,12 @@ void TFMainKvKorvane::TreeLinksEdited(TreeNode node, std::string& text) {
 // ---- delete
 
 void TFMainKvKorvane::DeleteClick() {
-    if (!Store.DeleteEntries(SelectedEntries())) return;
+    const TListing selected = SelectedEntries();
+    if (!Store.DeleteEntries(selected)) return;
     FillLinkList();
-    BuildFolderTree();
+    // Links alone leave the folders, and so the tree, as they were.
+    if (std::any_of(selected.begin(), selected.end(), [](const TListEntry& e) { return e.IsFolder(); }))
+        BuildFolderTree();
     if (CurrentItemIndex > 0) --CurrentItemIndex;
     SelectRow(CurrentItemIndex);
     UpdateCommandStates();
@@ -177,7 +192,8 @@ void TFMainKvKorvane::PasteClick() {
     // The clashes are looked for among the entries of the folder, not of a find result.
     if (!(findShown_ ? Store.PasteEntries() : Store.PasteEntries(shown_))) return;
     FillLinkList();
-    BuildFolderTree();
+    if (std::any_of(Store.CopyBuffer.begin(), Store.CopyBuffer.end(), [](const TLinkRecord& r) { return r.IsFolder(); }))
+        BuildFolderTree();
     FollowFolderInTree();
     SelectRow(0);
     UpdateCommandStates();

@@ -167,6 +167,7 @@ void TFMainKvKorvane::UpdateCommandStates() {
     bool notRoot = sel && sel != TreeLinks.Root();
     MTreeEdit->SetEnabled(notRoot);
     MTreeDelete->SetEnabled(notRoot);
+    PrepareSortKeysWhenIdle();
 }
 
 // ---- help and dialogs

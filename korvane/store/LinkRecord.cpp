@@ -104,6 +104,21 @@ void TLinkList::Truncate(int n) {
     KeyValid.resize(n);
 }
 
+bool TLinkList::PrepareSortKeys(int budget) {
+    if (SortKeysReady()) return true;
+    PrepareFastSortKeys();
+    for (int i = 0; i < Count() && budget > 0; ++i) {
+        if (KeyValid[i]) continue;
+        EnsureKey(i);
+        --budget;
+    }
+    return SortKeysReady();
+}
+
+bool TLinkList::SortKeysReady() const {
+    return KeyValid.empty() || !std::memchr(KeyValid.data(), 0, KeyValid.size());
+}
+
 void TLinkList::EnsureKey(int i) {
     if (KeyValid[i]) return;
     Keys[i] = AnsiSortKey(Records[i].GetPath());

@@ -63,6 +63,11 @@ public:
     void Compact(const std::vector<bool>& keep);
     // Sorts with CompareRecordPaths; records that compare equal keep their relative order.
     void Sort();
+    // Makes the sort keys of up to budget records that have none, so that the next Sort finds
+    // them made (the window does this in idle time after a file was read). True when every
+    // record has its key.
+    bool PrepareSortKeys(int budget);
+    bool SortKeysReady() const;
 
     // Raw access for the file reader and writer.
     const TLinkRecord* Data() const { return Records.data(); }
