@@ -3,6 +3,7 @@
 #include "Platform.h"
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 
 namespace {
@@ -233,4 +234,46 @@ void TLinkList::Sort() {
     Records.swap(records);
     Keys.swap(keys);
     // Every key is valid now; KeyValid is all ones already.
+}
+
+void TLinkList::AddSorted(const std::vector<TLinkRecord>& records) {
+    const int n = Count();
+    bool inOrder = SortKeysReady();
+    for (int i = 1; inOrder && i < n; ++i) inOrder = Keys[i - 1] <= Keys[i];
+    if (!inOrder) {
+        for (const TLinkRecord& r : records) Add(r);
+        Sort();
+        return;
+    }
+    const size_t m = records.size();
+    if (m >= 1000) PrepareFastSortKeys();
+    std::vector<std::string> added(m);
+    std::vector<SortItem> order(m);
+    for (size_t k = 0; k < m; ++k) {
+        added[k] = AnsiSortKey(records[k].GetPath());
+        order[k].Index = static_cast<int>(k);
+    }
+    SortByKeys(order.data(), m, 0, added);
+
+    // Merged into a new list in one pass; a new record goes after the records of equal key, as
+    // it would after a stable sort of the list with the new records at its end.
+    std::vector<TLinkRecord> merged;
+    std::vector<std::string> keys;
+    merged.reserve(n + m);
+    keys.reserve(n + m);
+    auto from = Keys.begin();
+    for (const SortItem& item : order) {
+        auto to = std::upper_bound(from, Keys.end(), added[item.Index]);
+        const size_t a = from - Keys.begin(), b = to - Keys.begin();
+        merged.insert(merged.end(), Records.begin() + a, Records.begin() + b);
+        std::move(from, to, std::back_inserter(keys));
+        merged.push_back(records[item.Index]);
+        keys.push_back(std::move(added[item.Index]));
+        from = to;
+    }
+    merged.insert(merged.end(), Records.begin() + (from - Keys.begin()), Records.end());
+    std::move(from, Keys.end(), std::back_inserter(keys));
+    Records.swap(merged);
+    Keys.swap(keys);
+    KeyValid.assign(n + m, 1);
 }

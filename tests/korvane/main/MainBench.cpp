@@ -47,7 +47,11 @@ void WriteEditingFile(const std::string& file) {
     for (int f = 0; f < 850; ++f) {
         std::snprintf(name, sizeof name, "Favorites\\Folder %04d\\", f);
         put(name, "", FolderType);
-        for (int l = 0; l < 99; ++l) put(name + std::string("Link ") + std::to_string(l), "http://site.example/", UrlType);
+        for (int l = 0; l < 99; ++l) {
+            char link[16];
+            std::snprintf(link, sizeof link, "Link %02d", l);
+            put(name + std::string(link), "http://site.example/", UrlType);
+        }
     }
     put("Favorites\\Target\\", "", FolderType);
 }
