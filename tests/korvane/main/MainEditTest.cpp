@@ -317,6 +317,96 @@ TEST_F(MainEditTest, HandOverOpensThePrefilledDialogAndOkAddsToTheCurrentFolder)
     EXPECT_TRUE(main->ActSave.Enabled());
 }
 
+TEST_F(MainEditTest, DialogLayoutFollowsItsModeAndItsSize) {
+    OpenSample();
+    auto limits = [&] {
+        MINMAXINFO mm{};
+        mm.ptMaxTrackSize = {5000, 5000};
+        SendMessageA(addItem->Handle(), WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&mm));
+        return mm;
+    };
+    // Every shown control lies whole inside the dialog, and none covers another.
+    auto expectNothingCutOff = [&] {
+        RECT client = addItem->ClientRect();
+        std::vector<RECT> shown;
+        for (Control* c : addItem->Children()) {
+            if (!c->Visible()) continue;
+            RECT r = c->Bounds();
+            EXPECT_TRUE(r.left >= 0 && r.top >= 0 && r.right <= client.right && r.bottom <= client.bottom)
+                << c->Caption() << " " << r.left << "," << r.top << "," << r.right << "," << r.bottom;
+            for (const RECT& o : shown) {
+                RECT both;
+                EXPECT_FALSE(IntersectRect(&both, &r, &o)) << c->Caption();
+            }
+            shown.push_back(r);
+        }
+    };
+    addItem->SetupAdd();
+    EXPECT_EQ(limits().ptMinTrackSize.x, 448);
+    EXPECT_EQ(limits().ptMinTrackSize.y, 432);
+    EXPECT_EQ(limits().ptMaxTrackSize.y, 5000);
+    expectNothingCutOff();
+    std::vector<RECT> before;
+    for (Control* c : addItem->Children()) before.push_back(c->Bounds());
+    RECT frame = addItem->Bounds();
+    addItem->SetBounds(frame.left, frame.top, frame.right - frame.left + 100, frame.bottom - frame.top + 60);
+    // Stretched: the fields to the right, the tree both ways; moved: what sits at those edges.
+    struct Moved {
+        Control* control;
+        int dLeft, dTop, dWidth, dHeight;
+    };
+    const Moved moved[] = {
+        {&addItem->EditDescription, 0, 0, 100, 0}, {&addItem->BCaptureTitle, 100, 0, 0, 0},
+        {&addItem->EditName, 0, 0, 100, 0},        {&addItem->BCaptureURL, 100, 0, 0, 0},
+        {&addItem->LabelPath, 0, 0, 0, 0},         {&addItem->TreeViewAdd, 0, 0, 100, 60},
+        {&addItem->BOk, 0, 60, 0, 0},              {&addItem->BCancel, 0, 60, 0, 0},
+        {&addItem->BNewFolder, 100, 60, 0, 0},
+    };
+    for (const Moved& m : moved) {
+        const auto& children = addItem->Children();
+        RECT was = before[std::find(children.begin(), children.end(), m.control) - children.begin()];
+        RECT now = m.control->Bounds();
+        SCOPED_TRACE(m.control->Caption());
+        EXPECT_EQ(now.left - was.left, m.dLeft);
+        EXPECT_EQ(now.top - was.top, m.dTop);
+        EXPECT_EQ((now.right - now.left) - (was.right - was.left), m.dWidth);
+        EXPECT_EQ((now.bottom - now.top) - (was.bottom - was.top), m.dHeight);
+    }
+    expectNothingCutOff();
+
+    addItem->SetupEdit("Favorites\\", "Blog", "http://blog.example/");
+    EXPECT_EQ(addItem->Height(), 158);
+    EXPECT_EQ(limits().ptMinTrackSize.y, 158);
+    EXPECT_EQ(limits().ptMaxTrackSize.y, 158);
+    expectNothingCutOff();
+    addItem->SetupAdd();
+    EXPECT_EQ(addItem->TreeViewAdd.Height(), 248);
+    expectNothingCutOff();
+
+    // The capture buttons carry their hints and take what the browser's reply holds.
+    EXPECT_EQ(addItem->BCaptureURL.Hint(), "Capture url from active browser window");
+    EXPECT_EQ(addItem->BCaptureTitle.Hint(), "Capture url title from active browser window");
+    struct CaptureCase {
+        std::vector<std::string> reply;
+        const char* url;
+        const char* description;
+    };
+    const CaptureCase captures[] = {
+        {{}, "typed url", "typed description"},
+        {{"http://page.example/"}, "http://page.example/", "typed description"},
+        {{"http://page.example/", "Page, \"quoted\""}, "http://page.example/", "Page, \"quoted\""},
+    };
+    for (const CaptureCase& c : captures) {
+        addItem->EditName.SetText("typed url");
+        addItem->EditDescription.SetText("typed description");
+        addItem->Context.CaptureBrowserPage = [&] { return c.reply; };
+        Click(addItem->BCaptureURL);
+        Click(addItem->BCaptureTitle);
+        EXPECT_EQ(addItem->EditName.Text(), c.url);
+        EXPECT_EQ(addItem->EditDescription.Text(), c.description);
+    }
+}
+
 // ---- Edit
 
 struct EditCase {
