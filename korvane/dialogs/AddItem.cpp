@@ -156,6 +156,8 @@ void TFAddItem::SetupEdit(const std::string& folderPath, const std::string& desc
 // ---- the folder tree
 
 void TFAddItem::FormShow() {
+    // Centred at every opening: the two modes differ in height.
+    CenterOn(nullptr);
     if (!EditMode) FillTree();
     EditDescription.SetFocus();
 }
