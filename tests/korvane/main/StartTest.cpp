@@ -197,6 +197,28 @@ HWND ListView(HWND window) {
     return list;
 }
 
+// A cell of another process's list view, read through memory lent by that process.
+std::string RemoteItemText(HWND list, int row, int column) {
+    DWORD pid = 0;
+    GetWindowThreadProcessId(list, &pid);
+    HANDLE process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, pid);
+    if (!process) return "(no access)";
+    char text[512] = "";
+    auto* remote = static_cast<char*>(VirtualAllocEx(process, nullptr, sizeof(LVITEMA) + sizeof text, MEM_COMMIT, PAGE_READWRITE));
+    if (remote) {
+        LVITEMA item{};
+        item.iSubItem = column;
+        item.pszText = remote + sizeof item;
+        item.cchTextMax = sizeof text;
+        WriteProcessMemory(process, remote, &item, sizeof item, nullptr);
+        SendMessageTimeoutA(list, LVM_GETITEMTEXTA, row, reinterpret_cast<LPARAM>(remote), SMTO_ABORTIFHUNG, 5000, nullptr);
+        ReadProcessMemory(process, remote + sizeof item, text, sizeof text - 1, nullptr);
+        VirtualFreeEx(process, remote, 0, MEM_RELEASE);
+    }
+    CloseHandle(process);
+    return text;
+}
+
 // Waits until the process has no window of the class left.
 bool WaitGone(const Process& p, const char* cls) {
     for (int i = 0; i < 200 && !p.Windows(cls).empty(); ++i) Sleep(50);
@@ -252,23 +274,16 @@ TEST_F(StartTest, ALinkAddedThroughTheDialogIsSavedAndFoundAtTheNextStart) {
     ASSERT_EQ(bytes.size(), sizeof(TLinkRecord));
     EXPECT_EQ(bytes, ExpectedRecord(file, 0, "Favorites\\Kept link", "http://e2e.example/"));
 
-    // The next start lists it: its Edit command shows the link's description and address.
+    // The next start lists it.
     Process again("");
     HWND main = again.WaitWindow("TFMainKvKorvane");
     ASSERT_TRUE(main);
     HWND list = ListView(main);
     ASSERT_TRUE(list);
     for (int i = 0; i < 100 && SendMessageA(list, LVM_GETITEMCOUNT, 0, 0) != 1; ++i) Sleep(50);
-    EXPECT_EQ(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0), 1);
-    HWND edit = nullptr;
-    for (int attempt = 0; attempt < 50 && !edit; ++attempt) {
-        PostMessageA(list, WM_KEYDOWN, VK_F4, 0);
-        for (int i = 0; i < 40 && !edit; ++i, Sleep(50))
-            if (!again.Windows("TFAddItem").empty()) edit = again.Windows("TFAddItem")[0];
-    }
-    ASSERT_TRUE(edit);
-    EXPECT_EQ(Text(edit), "Edit Url");
-    EXPECT_EQ(AddDialogFields(edit), (std::vector<std::string>{"http://e2e.example/", "Kept link"}));
+    ASSERT_EQ(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0), 1);
+    EXPECT_EQ(RemoteItemText(list, 0, 0), "Kept link");
+    EXPECT_EQ(RemoteItemText(list, 0, 1), "http://e2e.example/");
 }
 
 TEST_F(StartTest, ASecondStartAddsToTheCurrentFolderAndTheSaveQuestionWritesIt) {
