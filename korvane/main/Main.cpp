@@ -44,7 +44,6 @@ TModalResult TStorePrompter::MessageDlgBeep(const std::string& text, TMsgDlgType
     }
 }
 
-
 // ---- creation
 
 TFMainKvKorvane::TFMainKvKorvane(const std::string& programFolder)
