@@ -3,7 +3,6 @@
 #include "Platform.h"
 #include <algorithm>
 #include <cstring>
-#include <iterator>
 
 
 namespace {
@@ -93,6 +92,8 @@ void TLinkList::Compact(const std::vector<bool>& keep) {
 
 TLinkRecord* TLinkList::AppendRaw(int n) {
     size_t old = Records.size();
+    // Room for a fifth more: a paste into the list read then moves records in place.
+    if (Records.capacity() < old + n) Records.reserve(old + n + (old + n) / 5);
     Records.resize(old + n);
     Keys.resize(old + n);
     KeyValid.resize(old + n, 0);
@@ -255,25 +256,24 @@ void TLinkList::AddSorted(const std::vector<TLinkRecord>& records) {
     }
     SortByKeys(order.data(), m, 0, added);
 
-    // Merged into a new list in one pass; a new record goes after the records of equal key, as
-    // it would after a stable sort of the list with the new records at its end.
-    std::vector<TLinkRecord> merged;
-    std::vector<std::string> keys;
-    merged.reserve(n + m);
-    keys.reserve(n + m);
-    auto from = Keys.begin();
-    for (const SortItem& item : order) {
-        auto to = std::upper_bound(from, Keys.end(), added[item.Index]);
-        const size_t a = from - Keys.begin(), b = to - Keys.begin();
-        merged.insert(merged.end(), Records.begin() + a, Records.begin() + b);
-        std::move(from, to, std::back_inserter(keys));
-        merged.push_back(records[item.Index]);
-        keys.push_back(std::move(added[item.Index]));
-        from = to;
-    }
-    merged.insert(merged.end(), Records.begin() + (from - Keys.begin()), Records.end());
-    std::move(from, Keys.end(), std::back_inserter(keys));
-    Records.swap(merged);
-    Keys.swap(keys);
+    // Merged from the back in place: only the records after the first new one move. A new
+    // record goes after the records of equal key, as after a stable sort of the list with the
+    // new records at its end.
+    Records.resize(n + m);
+    Keys.resize(n + m);
     KeyValid.assign(n + m, 1);
+    int i = n - 1;
+    for (size_t w = n + m, k = m; k > 0;) {
+        const SortItem& item = order[k - 1];
+        --w;
+        if (i >= 0 && Keys[i] > added[item.Index]) {
+            Records[w] = Records[i];
+            Keys[w] = std::move(Keys[i]);
+            --i;
+        } else {
+            Records[w] = records[item.Index];
+            Keys[w] = std::move(added[item.Index]);
+            --k;
+        }
+    }
 }
