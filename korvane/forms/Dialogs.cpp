@@ -60,6 +60,10 @@ void MsgDlgBeep(MsgDlgType type) {
     }
 }
 
+bool Prompter::Query(const std::string& caption, const std::string& prompt, std::string& value) {
+    return InputQuery(caption, prompt, value);
+}
+
 int DialogPrompter::Ask(const std::string& text, MsgDlgType type, unsigned buttons, bool beep) {
     if (beep) MsgDlgBeep(type);
     return MessageDlg(text, type, buttons);

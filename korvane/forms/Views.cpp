@@ -317,12 +317,17 @@ bool TreeView::HandleNotify(NMHDR* hdr, LRESULT& result) {
         auto* nm = reinterpret_cast<NMTVDISPINFOA*>(hdr);
         bool allow = true;
         if (OnEditing) OnEditing(TreeNode(this, nm->item.hItem), allow);
+        editing_ = allow ? nm->item.hItem : nullptr;
         result = !allow;
         return true;
     }
     case TVN_ENDLABELEDITA: {
         auto* nm = reinterpret_cast<NMTVDISPINFOA*>(hdr);
         result = FALSE;
+        // Wine ends an edit a second time when the editor loses the focus on its way out: one
+        // edit, one OnEdited.
+        if (nm->item.hItem != editing_) return true;
+        editing_ = nullptr;
         if (!nm->item.pszText) return true;
         std::string text = nm->item.pszText;
         TreeNode node(this, nm->item.hItem);
@@ -431,10 +436,16 @@ int ListView::SelectedIndex() const {
 }
 
 std::vector<int> ListView::SelectedIndices() const {
+    // One message per selected row: sent through the subclass chain each costs tens of
+    // microseconds under Wine, too much for 10,000 rows, so they go to the list's own procedure.
+    const auto listProc = reinterpret_cast<WNDPROC>(GetClassLongPtrA(hwnd_, GCLP_WNDPROC));
     std::vector<int> out;
-    for (int i = SelectedIndex(); i >= 0;
-         i = static_cast<int>(SendMessageA(hwnd_, LVM_GETNEXTITEM, i, LVNI_SELECTED)))
+    out.reserve(SelCount());
+    for (int i = -1;;) {
+        i = static_cast<int>(CallWindowProcA(listProc, hwnd_, LVM_GETNEXTITEM, static_cast<WPARAM>(i), LVNI_SELECTED));
+        if (i < 0) break;
         out.push_back(i);
+    }
     return out;
 }
 

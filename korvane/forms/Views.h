@@ -122,6 +122,7 @@ private:
     };
     Outline outline_;
     int updating_ = 0;
+    HTREEITEM editing_ = nullptr;  // the node whose label is being edited
 };
 
 enum class ViewStyle { Icon, List, Report };

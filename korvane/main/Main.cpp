@@ -8,6 +8,7 @@
 #include "Browser.h"
 #include "Favorites.h"
 #include "HandOver.h"
+#include "OpenUrl.h"
 #include "Pictures.h"
 #include "Settings.h"
 #include "System.h"
@@ -20,7 +21,7 @@ namespace {
 const int kHeaderHeight = 22;
 }  // namespace
 
-// ---- TStorePrompter, TTreeAdapter
+// ---- TStorePrompter
 
 TModalResult TStorePrompter::MessageDlgBeep(const std::string& text, TMsgDlgType kind, TMsgDlgButtons buttons) {
     MsgDlgType type = kind == TMsgDlgType::Warning       ? MsgDlgType::Warning
@@ -42,21 +43,6 @@ TModalResult TStorePrompter::MessageDlgBeep(const std::string& text, TMsgDlgType
     }
 }
 
-TFolderTree::Node TTreeAdapter::Root() const { return tree_.Root().Handle(); }
-
-TFolderTree::Node TTreeAdapter::FirstChild(Node n) const {
-    return TreeNode(&tree_, static_cast<HTREEITEM>(const_cast<void*>(n))).FirstChild().Handle();
-}
-
-TFolderTree::Node TTreeAdapter::NextSibling(Node n) const {
-    return TreeNode(&tree_, static_cast<HTREEITEM>(const_cast<void*>(n))).NextSibling().Handle();
-}
-
-std::string TTreeAdapter::NodeText(Node n) const {
-    return TreeNode(&tree_, static_cast<HTREEITEM>(const_cast<void*>(n))).Text();
-}
-
-
 // ---- creation
 
 TFMainKvKorvane::TFMainKvKorvane(const std::string& programFolder)
@@ -73,6 +59,8 @@ TFMainKvKorvane::TFMainKvKorvane(const std::string& programFolder)
     };
     InitFileCommands();
     optionsTarget_ = MakeOptionsTarget(*this);
+    OpenInBrowser = OpenUrlInBrowser;
+    OpenInActiveWindow = OpenUrlInActiveWindow;
 
     BuildImages();
     BuildMenus();
@@ -171,15 +159,7 @@ void TFMainKvKorvane::BuildLayout() {
     };
     TreeLinks.OnDragDrop = [this](Control* src, int x, int y) { TreeLinksDragDrop(src, x, y); };
     TreeLinks.OnEditing = [this](TreeNode n, bool& allow) { allow = n != TreeLinks.Root(); };
-    TreeLinks.OnEdited = [this](TreeNode n, std::string& text) {
-        std::string old = n.Text();
-        if (Store.RenameCurrentFolder(old, text)) {
-            TPath.SetCaption(" " + Store.CurrentFolder());
-            FillLinkList();
-        } else {
-            text = old;
-        }
-    };
+    TreeLinks.OnEdited = [this](TreeNode n, std::string& text) { TreeLinksEdited(n, text); };
 
     Splitter1.MinSize = 30;
     Panel3.MinWidth = Splitter1.MinSize;

@@ -3,6 +3,7 @@
 #pragma once
 #include "Dialogs.h"
 #include "FavoritesWatch.h"
+#include "FolderTree.h"
 #include "KvListView.h"
 #include "KvStaticText.h"
 #include "KvStatusBar.h"
@@ -27,19 +28,6 @@ public:
 
 private:
     forms::Prompter*& prompter_;
-};
-
-// The tree view seen as the store's folder tree.
-class TTreeAdapter : public TFolderTree {
-public:
-    explicit TTreeAdapter(const forms::TreeView& tree) : tree_(tree) {}
-    Node Root() const override;
-    Node FirstChild(Node n) const override;
-    Node NextSibling(Node n) const override;
-    std::string NodeText(Node n) const override;
-
-private:
-    const forms::TreeView& tree_;
 };
 
 // The window's private message that opens the Add dialog after a hand-over has been received.
@@ -94,6 +82,8 @@ public:
     std::vector<std::unique_ptr<forms::Form>> InformationWindows;
     // What the options dialog changes in this window.
     TOptionsTarget& OptionsTarget() { return *optionsTarget_; }
+    std::function<void(const std::string& url)> OpenInBrowser;                    // a new browser window
+    std::function<void(HWND owner, const std::string& url)> OpenInActiveWindow;  // the shell's "open"
 
     // ---- interfaces
     void FillLinkList(const TRecordRefs& records);
@@ -226,6 +216,10 @@ public:
     void CopyUrlClick();
     void BrowseNewClick();
     void BrowseActiveClick();
+    // Double-click (byDoubleClick) or Enter on the current entry: a link opens, a folder is entered.
+    void OpenEntry(bool byDoubleClick);
+    void ListLinksKeyDown(WORD& key, unsigned shift);
+    void TreeLinksEdited(forms::TreeNode node, std::string& text);
     // The hand-over text of a second start; false when the block is malformed.
     bool HandOverReceived(const COPYDATASTRUCT* data);
     void ShowHandOver();
@@ -252,6 +246,15 @@ private:
     bool SaveUnderName(const std::string& fileName);
     bool SaveCommand();
     void ShowListFromRoot();
+    // MainEdit.cpp
+    void PrepareAddItem();
+    void InsertFolderNode(const std::string& parentFolder, const std::string& name);
+    void SelectRow(int row);
+    void SelectEntryStartingWith(const std::string& name);
+    // Makes the list's sort keys while the window is idle, so that the first command that sorts
+    // after a file was read does not make 100,000 of them at once.
+    void PrepareSortKeysWhenIdle();
+    forms::Timer sortKeys_;
 
     std::string programFolder_;
     TListing shown_;

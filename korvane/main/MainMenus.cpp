@@ -92,6 +92,8 @@ void TFMainKvKorvane::BuildMenus() {
     ActBrowseNew.OnExecute = [this] { BrowseNewClick(); };
     ActBrowseActive.OnExecute = [this] { BrowseActiveClick(); };
     ActCopyUrl.OnExecute = [this] { CopyUrlClick(); };
+    ListLinks.OnDblClick = [this] { OpenEntry(true); };
+    ListLinks.OnKeyDown = [this](WORD& key, unsigned shift) { ListLinksKeyDown(key, shift); };
     SetMenu(&MainMenu1);
 }
 
@@ -166,6 +168,7 @@ void TFMainKvKorvane::UpdateCommandStates() {
     bool notRoot = sel && sel != TreeLinks.Root();
     MTreeEdit->SetEnabled(notRoot);
     MTreeDelete->SetEnabled(notRoot);
+    PrepareSortKeysWhenIdle();
 }
 
 // ---- help and dialogs
@@ -181,6 +184,10 @@ void TFMainKvKorvane::SettingsClick() {
 }
 
 bool TFMainKvKorvane::IsShortCut(WORD key, unsigned shift) {
+    // A folder name being typed into the tree keeps its keys.
+    if (SendMessageA(TreeLinks.Handle(), TVM_GETEDITCONTROL, 0, 0)) return false;
+    // The tree's Edit and Delete follow its selection, which keys move without any event here.
+    if (TreeLinks.Focused()) UpdateCommandStates();
     if (Form::IsShortCut(key, shift)) return true;
     if (key == 'F' && shift == ssCtrl) {
         EditFind.SetFocus();

@@ -3,9 +3,12 @@
 // bytes, a drag-move of a large folder, and a file of 100,000 folders. Prints a table; sets no limits.
 #include "Main.h"
 
+#include "AddItem.h"
+
 #include "System.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -29,6 +32,78 @@ double BestMs(const std::function<void()>& run) {
         auto t = Clock::now();
         run();
         best = std::min(best, Ms(t));
+    }
+    return best;
+}
+
+// ---- editing commands
+
+class YesToAll : public forms::Prompter {
+public:
+    int Ask(const std::string&, forms::MsgDlgType, unsigned, bool) override { return forms::mrYes; }
+};
+
+// 100,000 records: the folder Big with 15,000 links, an empty folder Target, and 850 folders of
+// 99 links each, sorted by path.
+void WriteEditingFile(const std::string& file) {
+    std::ofstream out(file, std::ios::binary);
+    auto put = [&](const std::string& path, const std::string& url, const char* type) {
+        TLinkRecord r = MakeLinkRecord(path, url, 0x30210000, type);
+        out.write(reinterpret_cast<const char*>(&r), sizeof r);
+    };
+    char name[64];
+    put("Favorites\\Big\\", "", FolderType);
+    for (int l = 0; l < 15000; ++l) {
+        std::snprintf(name, sizeof name, "Favorites\\Big\\Link %05d", l);
+        put(name, "http://big.example/" + std::to_string(l), UrlType);
+    }
+    for (int f = 0; f < 850; ++f) {
+        std::snprintf(name, sizeof name, "Favorites\\Folder %04d\\", f);
+        put(name, "", FolderType);
+        for (int l = 0; l < 99; ++l) {
+            char link[16];
+            std::snprintf(link, sizeof link, "Link %02d", l);
+            put(name + std::string(link), "http://site.example/", UrlType);
+        }
+    }
+    put("Favorites\\Target\\", "", FolderType);
+}
+
+// A main window over the file, showing the folder Big with its first 10,000 links selected.
+struct EditingWindow {
+    YesToAll yes;
+    TFMainKvKorvane main;
+    TFAddItem addItem;
+    explicit EditingWindow(const std::string& dir) : main(dir) {
+        main.Prompter = &yes;
+        main.TrayIcon1.NotifyIcon = [](DWORD, NOTIFYICONDATAA*) { return TRUE; };
+        main.AddItem = &addItem;
+        main.Show();
+        ShowFolder("Favorites\\Big\\");
+        // The user looks at the list for a moment before the command.
+        forms::PumpMessages(10000, [this] { return main.Store.LinkList.SortKeysReady(); });
+    }
+    ~EditingWindow() { main.Store.Modified = false; }
+    void ShowFolder(const std::string& folder) {
+        main.Store.SetCurrentFolder(folder);
+        main.FillLinkList();
+    }
+    void SelectLinks(int count) {
+        main.ListLinks.SetFocus();
+        for (int row = 1; row <= count; ++row) main.ListLinks.SetSelected(row, true);
+        main.CurrentItemIndex = 1;
+    }
+};
+
+// Runs a measurement three times, each in a window of its own, and keeps the best of each of
+// its timings: other programs on the machine make single runs vary.
+template <size_t N, class Run>
+std::array<double, N> Best(Run run) {
+    std::array<double, N> best;
+    best.fill(1e9);
+    for (int i = 0; i < 3; ++i) {
+        std::array<double, N> t = run();
+        for (size_t k = 0; k < N; ++k) best[k] = std::min(best[k], t[k]);
     }
     return best;
 }
@@ -157,6 +232,63 @@ void FlatBench(const std::string& dir) {
     DeleteFileA(file.c_str());
 }
 
+void BenchEditing(const std::string& dir) {
+    std::printf("\n%-44s %10s\n", "editing, with refill (100,000 records)", "ms");
+    std::printf("%-44s\n", "(best of 3; the commands' target is 150 ms)");
+    {
+        YesToAll yes;
+        TFMainKvKorvane main(dir);
+        main.Prompter = &yes;
+        main.TrayIcon1.NotifyIcon = [](DWORD, NOTIFYICONDATAA*) { return TRUE; };
+        main.Show();
+        auto t = Clock::now();
+        forms::PumpMessages(10000, [&] { return main.Store.LinkList.SortKeysReady(); });
+        std::printf("%-44s %10.1f\n", "sort keys made in idle time after the load", Ms(t));
+    }
+    auto del = Best<1>([&] {
+        EditingWindow w(dir);
+        w.SelectLinks(10000);
+        auto t = Clock::now();
+        w.main.DeleteClick();
+        return std::array<double, 1>{Ms(t)};
+    });
+    std::printf("%-44s %10.1f\n", "Delete 10,000 selected links", del[0]);
+    auto copyPaste = Best<2>([&] {
+        EditingWindow w(dir);
+        w.SelectLinks(10000);
+        auto t = Clock::now();
+        w.main.CopyClick();
+        double copy = Ms(t);
+        w.ShowFolder("Favorites\\Target\\");
+        t = Clock::now();
+        w.main.PasteClick();
+        return std::array<double, 2>{copy, Ms(t)};
+    });
+    std::printf("%-44s %10.1f\n", "  (Copy of those 10,000)", copyPaste[0]);
+    std::printf("%-44s %10.1f\n", "Paste 10,000 links into an empty folder", copyPaste[1]);
+    auto add = Best<2>([&] {
+        EditingWindow w(dir);
+        double ok = 0;
+        forms::Timer press;
+        press.SetInterval(10);
+        press.OnTimer = [&] {
+            if (!w.addItem.Modal()) return;
+            press.SetEnabled(false);
+            w.addItem.EditDescription.SetText("One more");
+            w.addItem.EditName.SetText("http://one.example/");
+            auto t = Clock::now();
+            w.addItem.BOkClick();
+            ok = Ms(t);
+        };
+        press.SetEnabled(true);
+        auto t = Clock::now();
+        w.main.AddClick();
+        return std::array<double, 2>{ok, Ms(t)};
+    });
+    std::printf("%-44s %10.1f\n", "Add one link into the folder of 15,000: OK", add[0]);
+    std::printf("%-44s %10.1f\n", "  (the whole command, dialog and its tree)", add[1]);
+}
+
 }  // namespace
 
 int main() {
@@ -249,6 +381,9 @@ int main() {
     DragBench(dir);
     FolderBench(dir);
     FlatBench(dir);
+    WriteEditingFile(file);
+    BenchEditing(dir);
+
     forms::Registry reg;
     reg.DeleteKey("\\SOFTWARE\\KorvaneBench");
     DeleteFileA(file.c_str());

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,8 +22,10 @@ class ScriptedPrompter : public forms::Prompter {
 public:
     std::deque<int> answers;
     std::vector<Question> asked;
+    std::function<void()> OnAsk;  // runs while the question shows
     int Ask(const std::string& text, forms::MsgDlgType type, unsigned buttons, bool beep) override {
         asked.push_back({text, type, buttons, beep});
+        if (OnAsk) OnAsk();
         if (answers.empty()) {
             ADD_FAILURE() << "unexpected question: " << text;
             return forms::mrCancel;
@@ -29,6 +33,20 @@ public:
         int a = answers.front();
         answers.pop_front();
         return a;
+    }
+    // The text prompt: each answer is the text typed, or nullopt for Cancel.
+    std::deque<std::optional<std::string>> inputs;
+    std::vector<std::string> queried;  // "caption|prompt|value shown"
+    bool Query(const std::string& caption, const std::string& prompt, std::string& value) override {
+        queried.push_back(caption + "|" + prompt + "|" + value);
+        if (inputs.empty()) {
+            ADD_FAILURE() << "unexpected prompt: " << caption;
+            return false;
+        }
+        std::optional<std::string> a = inputs.front();
+        inputs.pop_front();
+        if (a) value = *a;
+        return a.has_value();
     }
 };
 
