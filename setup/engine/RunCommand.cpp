@@ -28,7 +28,7 @@ void RunCommand::Run() const
         PROCESS_INFORMATION info{};
         if (!CreateProcessA(nullptr, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info))
             return;
-        CloseHandle(info.hThread);
+        ScopedHandle thread(info.hThread);
         process.Reset(info.hProcess);
     } else {
         // The parameters go separately: a document given without any would otherwise

@@ -3,6 +3,7 @@
 #include "ShortcutHandler.h"
 
 #include "FolderCreation.h"
+#include "Handles.h"
 #include "RecordFields.h"
 
 #include <cstdlib>
@@ -13,22 +14,6 @@
 #include <intshcut.h>
 
 namespace {
-
-// Owns one COM interface pointer.
-template <class T>
-class ComPtr {
-public:
-    ComPtr() = default;
-    ~ComPtr() { if (p_) p_->Release(); }
-    ComPtr(const ComPtr&) = delete;
-    ComPtr& operator=(const ComPtr&) = delete;
-    T* operator->() const { return p_; }
-    T* Get() const { return p_; }
-    void** Out() { return reinterpret_cast<void**>(&p_); }
-
-private:
-    T* p_ = nullptr;
-};
 
 void SetStatus(HWND status, const char* text) {
     if (status) SendMessageA(status, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text));
