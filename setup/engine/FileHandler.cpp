@@ -53,7 +53,9 @@ bool ShouldReplace(int mode, const std::string& archived, const std::string& ins
 void FolderHandler::Apply(const std::string& record) {
     std::string path = RecordField(SplitRecord(record), 0);
     if (!path.empty() && path.back() == '\\') path.pop_back();
-    CreateFolderLevels(path, [this](const std::string& folder) { log_.RecordFolder(folder); });
+    CreateFolderLevels(path, [this](const std::string& level) {
+        return RecordAhead(log_, &InstallLog::RecordFolder, level, [&level] { return MakeDirectory(level); });
+    });
 }
 
 FileHandler::FileHandler(InstallLog& log, HWND statusText, const std::string& archive)
@@ -70,17 +72,35 @@ void FileHandler::Apply(const std::string& record) {
 
     size_t slash = target.rfind('\\');
     std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash);
-    unsigned long error = CreateFolderLevels(folder, [this, &folder](const std::string& created) {
-        if (created == folder) log_.RecordFolder(created);
+    // Only the file's own folder is recorded, not the parents made on the way.
+    unsigned long error = CreateFolderLevels(folder, [this, &folder](const std::string& level) {
+        if (level != folder) return MakeDirectory(level);
+        return RecordAhead(log_, &InstallLog::RecordFolder, level, [&level] { return MakeDirectory(level); });
     });
     if (error != 0 && error != ERROR_ALREADY_EXISTS) return;
 
-    if (!Install(entry, target, mode)) return;
-    if (!(flags & FileFlagNoLog)) log_.RecordFile(target);
+    const bool logged = !(flags & FileFlagNoLog);
+    if (logged && GetFileAttributesA(target.c_str()) == INVALID_FILE_ATTRIBUTES) {
+        // A new file is named before it is written; one that cannot be written
+        // whole is not left behind half written and unnamed.
+        if (!RecordAhead(log_, &InstallLog::RecordFile, target, [&] {
+                if (Install(entry, target, mode)) return true;
+                DeleteFileA(target.c_str());
+                return false;
+            }))
+            return;
+    } else {
+        if (!Install(entry, target, mode)) return;
+        if (logged) log_.RecordFile(target);
+    }
     if (flags & FileFlagShared) IncrementSharedDllCount(target);
     if (flags & FileFlagRegister) {
+        // Named first: what the library registers is undone by unregistering it.
+        if (logged) {
+            log_.RecordLibrary(target);
+            log_.Flush();
+        }
         RegisterLibrary(target);
-        if (!(flags & FileFlagNoLog)) log_.RecordLibrary(target);
     }
 }
 

@@ -128,6 +128,12 @@ bool IniFile::GetBool(const std::string& section, const std::string& key, bool d
     return EqualsIgnoringCase(value, "yes") || EqualsIgnoringCase(value, "true") || value[0] == '1';
 }
 
+bool IniFile::HasSection(const std::string& section) const
+{
+    Range range;
+    return FindSection(section, range);
+}
+
 int IniFile::GetLineCount(const std::string& section) const
 {
     Range range;

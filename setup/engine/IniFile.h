@@ -30,6 +30,9 @@ public:
     // other non-empty value false; def for a missing or empty value.
     bool GetBool(const std::string& section, const std::string& key, bool def) const;
 
+    // Whether the text holds "[section]".
+    bool HasSection(const std::string& section) const;
+
     // Non-blank lines of the section; 0 when it is missing.
     int GetLineCount(const std::string& section) const;
     // The n-th (from 0) non-blank line of the section, raw; false and empty text when

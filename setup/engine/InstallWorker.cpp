@@ -49,7 +49,17 @@ bool IsRestartNeeded() { return restartNeeded; }
 void SetRestartNeeded(bool needed) { restartNeeded = needed; }
 
 InstallWorker::InstallWorker(HWND page, SetupConfig& config, HWND progressBar, HWND statusText)
-    : page_(page), config_(config), progressBar_(progressBar), statusText_(statusText) {}
+    : page_(page), config_(config), progressBar_(progressBar), statusText_(statusText),
+      stopEvent_(CreateEventA(nullptr, TRUE, FALSE, nullptr)) {}
+
+InstallWorker::~InstallWorker() {
+    if (stopEvent_) CloseHandle(stopEvent_);
+}
+
+void InstallWorker::RequestStop() {
+    stopRequested_ = true;
+    if (stopEvent_) SetEvent(stopEvent_);
+}
 
 bool InstallWorker::Wait(DWORD milliseconds) const {
     HANDLE thread = static_cast<HANDLE>(GetHandle());
@@ -88,6 +98,8 @@ void InstallWorker::ProcessSection(const char* section, RecordHandler& handler) 
         if (!imitation_ && config_.GetLine(section, n, line)) {
             config_.ExpandVariables(line);
             handler.Apply(line);
+            // Whatever the record made is named on disk before the next one starts.
+            log_->Flush();
         }
         Sleep(kRecordPauseMs);
         SendMessageA(progressBar_, PBM_STEPIT, 0, 0);
@@ -103,9 +115,11 @@ void InstallWorker::Install() {
 
     imitation_ = config_.IsVariableTrue("Imitation");
     InstallLog& log = config_.CreateInstallLog(imitation_);
+    log_ = &log;
     ErrorLog errors(config_.GetAppDir(), [&log](const std::string& path) {
         log.SetCategory(CategoryApplication);
         log.RecordFile(path);
+        log.Flush();
     });
 
     auto files = std::make_unique<FileHandler>(log, statusText_);
@@ -150,9 +164,15 @@ void InstallWorker::Install() {
 
     SetStatus("");
     ShowWindow(page_, SW_HIDE);
-    config_.RunAfterInstall();
+    config_.RunAfterInstall(stopEvent_);
 
     registry.reset();
     files.reset();
-    errors.Close();
+    const InstallLog::Mark beforeErrors = log.GetMark();
+    try {
+        errors.Close();
+    } catch (...) {
+        log.Rollback(beforeErrors);
+        throw;
+    }
 }

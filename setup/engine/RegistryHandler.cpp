@@ -105,12 +105,14 @@ void RegistryHandler::Apply(const std::string& record) {
 }
 
 void RegistryHandler::ApplyKey(HKEY root, const std::string& rootText, const std::string& path) {
-    bool created = false;
-    if (!KeyExists(root, path)) {
-        created = CreateKey(root, path);
-        if (!created) errors_.Add("Cannot create key:", path);
+    const std::string entry = rootText + "," + path;
+    if (KeyExists(root, path)) {
+        if (recordAllKeys_) log_.RecordKey(entry);
+        return;
     }
-    if (recordAllKeys_ || created) log_.RecordKey(rootText + "," + path);
+    if (RecordAhead(log_, &InstallLog::RecordKey, entry, [&] { return CreateKey(root, path); })) return;
+    errors_.Add("Cannot create key:", path);
+    if (recordAllKeys_) log_.RecordKey(entry);
 }
 
 void RegistryHandler::ApplyValue(HKEY root, const std::string& path, const std::string& name,
@@ -154,31 +156,31 @@ void FileTypeHandler::Apply(const std::string& record) {
     const std::string& className = fields[1];
     if (KeyExists(HKEY_CLASSES_ROOT, extension)) return;
 
-    if (!CreateKeyWithDefault(HKEY_CLASSES_ROOT, extension, className)) return;
-    log_.RecordKey("HKCR," + extension);
-    if (!CreateKeyWithDefault(HKEY_CLASSES_ROOT, className, fields[2])) return;
-    log_.RecordKey("HKCR," + className);
-    std::string command = className + "\\shell\\open\\command";
-    if (!CreateKeyWithDefault(HKEY_CLASSES_ROOT, command, fields[3])) return;
-    log_.RecordKey("HKCR," + command);
-    if (fields[4].empty()) return;
+    auto create = [this](const std::string& path, const std::string& data) {
+        return RecordAhead(log_, &InstallLog::RecordKey, "HKCR," + path,
+                           [&] { return CreateKeyWithDefault(HKEY_CLASSES_ROOT, path, data); });
+    };
+    if (!create(extension, className) || !create(className, fields[2])) return;
+    if (!create(className + "\\shell\\open\\command", fields[3]) || fields[4].empty()) return;
     std::string icon = fields[4];
     if (!fields[5].empty()) icon += "," + fields[5];
-    std::string iconKey = className + "\\DefaultIcon";
-    if (!CreateKeyWithDefault(HKEY_CLASSES_ROOT, iconKey, icon)) return;
-    log_.RecordKey("HKCR," + iconKey);
+    create(className + "\\DefaultIcon", icon);
 }
 
 void WriteUserDataKey(RegistryHandler& registry, const std::string& company, const std::string& product,
                       const std::string& version, const std::string& appDir, const std::string& shortcutFolder,
                       const std::string& installSource) {
+    // Every level is recorded, also one that existed, and named before it is made.
+    auto ensure = [&registry](const std::string& path) {
+        registry.Log().RecordKey("HKLM," + path);
+        registry.Log().Flush();
+        return registry.EnsureKey(HKEY_LOCAL_MACHINE, path);
+    };
     std::string path = kUserDataKey + company;
-    bool exists = registry.EnsureKey(HKEY_LOCAL_MACHINE, path);
-    registry.Log().RecordKey("HKLM," + path);
+    bool exists = ensure(path);
     for (const std::string* level : {&product, &version}) {
         path += "\\" + *level;
-        exists = registry.EnsureKey(HKEY_LOCAL_MACHINE, path);
-        registry.Log().RecordKey("HKLM," + path);
+        exists = ensure(path);
     }
     if (!exists) return;
     registry.SetStringValue(HKEY_LOCAL_MACHINE, path, "AppDir", appDir);

@@ -16,7 +16,7 @@ RunCommand::RunCommand(const std::string& record)
     noWait_ = RecordNumber(fields, 5) != 0;
 }
 
-void RunCommand::Run() const
+void RunCommand::Run(void* stop) const
 {
     ScopedHandle process;
     if (program_.find(".exe") != std::string::npos || program_.find(".bat") != std::string::npos) {
@@ -43,6 +43,8 @@ void RunCommand::Run() const
             return;
         process.Reset(execute.hProcess);
     }
-    if (!noWait_ && process.IsValid())
-        WaitForSingleObject(process.Get(), INFINITE);
+    if (noWait_ || !process.IsValid())
+        return;
+    HANDLE waitFor[] = {process.Get(), static_cast<HANDLE>(stop)};
+    WaitForMultipleObjects(stop ? 2 : 1, waitFor, FALSE, INFINITE);
 }

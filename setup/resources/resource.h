@@ -1,4 +1,4 @@
-// Resource ids of setup: templates, pictures and the controls
+// Resource ids of setup and its uninstaller: templates, pictures and the controls
 // of the templates. The templates, the pages and the tests all use these names.
 #pragma once
 
@@ -17,6 +17,7 @@
 #define IDD_PROCESS 144
 #define IDD_LANGUAGE 145
 #define IDD_REINSTALL 159
+#define IDD_UNINSTALL 160
 
 // Buttons. Cancel, and the license page's Yes and No, are the system's
 // IDCANCEL (2), IDYES (6) and IDNO (7).

@@ -200,7 +200,9 @@ TEST_F(Package, InstallsEverySectionAndWritesTheLogsForTheUninstaller) {
         EXPECT_LT(at(target_ + "\\readme.txt"), at("Create registry keys"));
         EXPECT_LT(at("Create registry keys"), at("Create shortcuts"));
         EXPECT_EQ(statusTexts.back(), "");
-        EXPECT_FALSE(FileExists(target_ + "\\setup.log")) << "written when the configuration ends";
+        ASSERT_NE(config.GetInstallLog(), nullptr);
+        EXPECT_EQ(ReadFileText(target_ + "\\setup.log"), config.GetInstallLog()->Text()) << "kept current on disk";
+        EXPECT_FALSE(FileExists(target_ + "\\setup.log.tmp"));
     }
 
     // Files, with the member's date.
