@@ -247,18 +247,7 @@ public:
     }
 
 private:
-    std::vector<std::string> Lines(LogSection section) const
-    {
-        std::vector<std::string> lines;
-        const int count = log_.GetLineCount(LogSectionName(section));
-        lines.reserve(static_cast<size_t>(count));
-        std::string line;
-        for (int n = 0; n < count; ++n) {
-            if (log_.GetLine(LogSectionName(section), n, line))
-                lines.push_back(line);
-        }
-        return lines;
-    }
+    std::vector<std::string> Lines(LogSection section) const { return log_.GetLines(LogSectionName(section)); }
 
     void Refuse(LogSection section, const std::string& entry, const std::string& reason)
     {
