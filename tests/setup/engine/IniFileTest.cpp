@@ -108,9 +108,9 @@ TEST(IniFile, BooleansAcceptYesTrueAndALeadingOne)
     }
 }
 
-TEST(IniFile, FilesWithoutCrLfOrWithLoneCrYieldNothingOrStayInOneLine)
+TEST(IniFile, LineEndsWithLfAloneCountAndALoneCrStaysInTheLine)
 {
-    EXPECT_EQ("", IniFile::FromText("[S]\nKey=1\n").GetValue("S", "Key"));
+    EXPECT_EQ("1", IniFile::FromText("[S]\nKey=1\n").GetValue("S", "Key"));
     EXPECT_EQ("a\rb", IniFile::FromText("[S]\r\nKey=a\rb\r\n").GetValue("S", "Key"));
     EXPECT_EQ(0, IniFile::FromText("").GetLineCount("S"));
 }
