@@ -37,14 +37,11 @@ bool CreateKey(HKEY root, const std::string& path) {
                            key.Receive(), nullptr) == ERROR_SUCCESS;
 }
 
-bool CreateKeyWithDefault(HKEY root, const std::string& path, const std::string& data) {
+void SetDefaultValue(HKEY root, const std::string& path, const std::string& data) {
     ScopedKey key;
-    if (RegCreateKeyExA(root, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, key.Receive(),
-                        nullptr) != ERROR_SUCCESS)
-        return false;
+    if (RegOpenKeyExA(root, path.c_str(), 0, KEY_SET_VALUE, key.Receive()) != ERROR_SUCCESS) return;
     RegSetValueExA(key.Get(), nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(data.c_str()),
                    static_cast<DWORD>(data.size() + 1));
-    return true;
 }
 
 bool WriteValue(HKEY key, const char* name, char type, const std::string& data) {
@@ -110,9 +107,20 @@ void RegistryHandler::ApplyKey(HKEY root, const std::string& rootText, const std
         if (recordAllKeys_) log_.RecordKey(entry);
         return;
     }
-    if (RecordAhead(log_, &InstallLog::RecordKey, entry, [&] { return CreateKey(root, path); })) return;
+    if (CreateKeyLevels(root, rootText, path)) return;
     errors_.Add("Cannot create key:", path);
     if (recordAllKeys_) log_.RecordKey(entry);
+}
+
+bool RegistryHandler::CreateKeyLevels(HKEY root, const std::string& rootText, const std::string& path) {
+    // Keys above the key that do not exist are made too, and undone with it.
+    for (size_t slash = path.find('\\');; slash = path.find('\\', slash + 1)) {
+        const std::string level = path.substr(0, slash);
+        if (!KeyExists(root, level) &&
+            !RecordAhead(log_, &InstallLog::RecordKey, rootText + "," + level, [&] { return CreateKey(root, level); }))
+            return false;
+        if (slash == std::string::npos) return true;
+    }
 }
 
 void RegistryHandler::ApplyValue(HKEY root, const std::string& path, const std::string& name,
@@ -157,8 +165,9 @@ void FileTypeHandler::Apply(const std::string& record) {
     if (KeyExists(HKEY_CLASSES_ROOT, extension)) return;
 
     auto create = [this](const std::string& path, const std::string& data) {
-        return RecordAhead(log_, &InstallLog::RecordKey, "HKCR," + path,
-                           [&] { return CreateKeyWithDefault(HKEY_CLASSES_ROOT, path, data); });
+        if (!registry_.CreateKeyLevels(HKEY_CLASSES_ROOT, "HKCR", path)) return false;
+        SetDefaultValue(HKEY_CLASSES_ROOT, path, data);
+        return true;
     };
     if (!create(extension, className) || !create(className, fields[2])) return;
     if (!create(className + "\\shell\\open\\command", fields[3]) || fields[4].empty()) return;

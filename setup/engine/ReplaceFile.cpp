@@ -133,6 +133,13 @@ void IncrementSharedDllCount(const std::string& target) {
     RegSetValueExA(key.Get(), target.c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&count), sizeof(count));
 }
 
+long SharedDllCount(const std::string& target) {
+    ScopedKey key;
+    DWORD count = 0;
+    if (!OpenSharedDlls(key) || !ReadCount(key.Get(), target, count)) return -1;
+    return static_cast<long>(count);
+}
+
 long DecrementSharedDllCount(const std::string& target) {
     ScopedKey key;
     DWORD count = 0;

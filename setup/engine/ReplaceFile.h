@@ -44,6 +44,9 @@ bool ScheduleWinInitRename(const std::string& source, const std::string& target)
 // nothing when the key does not exist.
 void IncrementSharedDllCount(const std::string& target);
 
+// The target's count; -1 when it cannot be read.
+long SharedDllCount(const std::string& target);
+
 // Takes one from the target's count (a count of 0 stays 0) and returns the new
 // count; a count that reaches 0 is removed from SharedDLLs. -1, and nothing
 // changed, when the count cannot be read.

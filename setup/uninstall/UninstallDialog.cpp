@@ -134,7 +134,7 @@ std::string ClosingText(const UninstallPlan& plan, const UninstallOutcome& outco
     if (outcome.kept.empty() && plan.refused.empty()) {
         text = plan.Text("Text3", "%ProductName% has been removed from your computer.");
     } else {
-        text = plan.Text("Error1", "Some parts of %ProductName% could not be removed:");
+        text = plan.Text("Error", "Some parts of %ProductName% could not be removed:");
         std::vector<std::string> parts = outcome.kept;
         for (const Refusal& refusal : plan.refused)
             parts.push_back(refusal.entry + ": " + refusal.reason);
@@ -144,7 +144,7 @@ std::string ClosingText(const UninstallPlan& plan, const UninstallOutcome& outco
             text += "\r\n(" + std::to_string(parts.size() - kListedParts) + " more)";
     }
     if (outcome.restartNeeded)
-        text += "\r\n\r\n" + plan.Text("Error3", "Files in use are removed when Windows restarts.");
+        text += "\r\n\r\n" + plan.Text("Restart", "Files in use are removed when Windows restarts.");
     return text;
 }
 
@@ -160,6 +160,6 @@ bool RunUninstallDialog(HINSTANCE instance, const UninstallPlan& plan, Uninstall
 
 void ShowMissingLog(HINSTANCE, const UninstallPlan& plan, const std::string& logPath)
 {
-    const std::string text = plan.Text("Error2", "The uninstall information is missing.") + "\r\n" + logPath;
+    const std::string text = std::string("The uninstall information is missing.") + "\r\n" + logPath;
     MessageBoxA(nullptr, text.c_str(), plan.Text("Title", "Uninstall").c_str(), MB_ICONWARNING | MB_OK);
 }

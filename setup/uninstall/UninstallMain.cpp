@@ -135,6 +135,12 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
     std::vector<std::string> args(__argv, __argv + __argc);
     if (args.size() >= 2 && IsOption(args[1], kCleanupOption))
         return Cleanup(args);
+    // Started from its own folder (the reinstall question does), it must not hold that
+    // folder as its current one while it removes it.
+    char temp[MAX_PATH] = {};
+    DWORD tempLength = GetTempPathA(MAX_PATH, temp);
+    if (tempLength > 0 && tempLength < MAX_PATH)
+        SetCurrentDirectoryA(temp);
 
     bool silent = false, planOnly = false;
     std::string self = ModulePath();

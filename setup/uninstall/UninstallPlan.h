@@ -8,7 +8,7 @@
 
 enum class StepKind {
     RunProgram,         // the before-uninstall record (RunCommand format)
-    UnregisterLibrary,  // Regsvr32 /u /s
+    UnregisterLibrary,  // Regsvr32 /u /s; a shared one only by its last user
     RemoveKey,          // ROOT,path; never a key that still has subkeys
     ReleaseSharedFile,  // SharedDLLs count down; the file and its count go at 0
     RemoveFile,

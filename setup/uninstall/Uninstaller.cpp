@@ -78,6 +78,21 @@ bool DeleteKey(const std::string& entry, std::string& why)
     return false;
 }
 
+// A library that other products share stays registered for them: it is
+// unregistered only when this plan's releases bring its count to 0.
+bool LastUser(const UninstallPlan& plan, const std::string& library)
+{
+    long releases = 0;
+    for (const PlanStep& step : plan.steps) {
+        if (step.kind == StepKind::ReleaseSharedFile && lstrcmpiA(step.target.c_str(), library.c_str()) == 0)
+            ++releases;
+    }
+    if (releases == 0)
+        return true;
+    long count = SharedDllCount(library);
+    return count >= 0 && count <= releases;
+}
+
 class Remover {
 public:
     explicit Remover(UninstallOutcome& outcome) : outcome_(outcome), family_(CurrentWindowsFamily()) {}
@@ -163,7 +178,8 @@ UninstallOutcome CarryOut(const UninstallPlan& plan, const std::function<void(si
             RunCommand(step.target).Run();
             break;
         case StepKind::UnregisterLibrary:
-            Unregister(step.target);
+            if (LastUser(plan, step.target))
+                Unregister(step.target);
             break;
         case StepKind::RemoveKey:
             if (!DeleteKey(step.target, why))

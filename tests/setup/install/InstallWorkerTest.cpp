@@ -264,7 +264,8 @@ TEST_F(Package, InstallsEverySectionAndWritesTheLogsForTheUninstaller) {
         "[APPDIR]", target_ + "\\Data", target_,
         "[REGENTRY]", "HKLM," + userData, "HKLM," + std::string(kUserDataKey) + "KvTestCo\\" + product_,
         "HKLM," + std::string(kUserDataKey) + "KvTestCo", "HKLM," + uninstallKey,
-        "HKCR,KvE2E.Document\\DefaultIcon", "HKCR,KvE2E.Document\\shell\\open\\command", "HKCR,KvE2E.Document",
+        "HKCR,KvE2E.Document\\DefaultIcon", "HKCR,KvE2E.Document\\shell\\open\\command",
+        "HKCR,KvE2E.Document\\shell\\open", "HKCR,KvE2E.Document\\shell", "HKCR,KvE2E.Document",
         "HKCR,.kve2e", "HKCU,Software\\KvInstallE2E\\Tool", "HKCU,Software\\KvInstallE2E",
         "[REGDLLS]", t + "\\Shared\\Maker\\shared.dll",
         "[RUNAPPS]", "BeforeUninstall=" + target_ + "\\uninstall.exe,/stop"}));

@@ -74,6 +74,12 @@ public:
                               &startup, &info_) != FALSE;
     }
     DWORD Pid() const { return info_.dwProcessId; }
+    // Ends setup the hard way, as the task manager or a power cut does.
+    void Kill()
+    {
+        TerminateProcess(info_.hProcess, 99);
+        WaitForSingleObject(info_.hProcess, kPageTimeoutMs);
+    }
     // The exit code, or STILL_ACTIVE when setup did not end in time.
     DWORD Wait(DWORD ms = kPageTimeoutMs)
     {
