@@ -28,6 +28,20 @@ const WORD kInstallDoneCommand = 1048;
 
 std::atomic<bool> restartNeeded{false};
 
+// error.log quotes this much of a record it could not expand.
+const size_t kReportedRecordLength = 200;
+
+// Whether a %Name% reference to an existing variable is left in the text, found the
+// way expansion scans for them.
+bool HoldsKnownReference(const SetupConfig& config, const std::string& text) {
+    for (size_t open = text.find('%'); open != std::string::npos; open = text.find('%', open + 1)) {
+        size_t close = text.find('%', open + 1);
+        if (close == std::string::npos) return false;
+        if (config.HasVariable(text.substr(open + 1, close - open - 1))) return true;
+    }
+    return false;
+}
+
 // Thrown between records when a stop was requested.
 struct StopRequested {};
 
@@ -77,6 +91,22 @@ bool InstallWorker::Wait(DWORD milliseconds) const {
     }
 }
 
+std::string InstallWorker::UninstallRecord(const char* record) const {
+    // The values go in with their commas written as "&comma;": a product name or a
+    // target folder with a comma would otherwise split the record's fields.
+    std::string line = record;
+    for (const char* name : {"ProductName", "AddRemoveProgramsDescription", "AppDir"}) {
+        const std::string reference = std::string("%") + name + "%";
+        std::string value = config_.GetVariable(name, true);
+        for (size_t at = value.find(','); at != std::string::npos; at = value.find(',', at))
+            value.replace(at, 1, "&comma;");
+        for (size_t at = line.find(reference); at != std::string::npos; at = line.find(reference, at + value.size()))
+            line.replace(at, reference.size(), value);
+    }
+    config_.ExpandVariables(line);
+    return line;
+}
+
 void InstallWorker::SetStatus(const char* text) const {
     if (statusText_) SendMessageA(statusText_, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text));
 }
@@ -96,8 +126,15 @@ void InstallWorker::ProcessSection(const char* section, RecordHandler& handler) 
         if (stopRequested_) throw StopRequested();
         std::string line;
         if (!imitation_ && config_.GetLine(section, n, line)) {
-            config_.ExpandVariables(line);
-            handler.Apply(line);
+            std::string record = line;
+            config_.ExpandVariables(record);
+            if (HoldsKnownReference(config_, record)) {
+                // Expansion stops at its bounds (a record longer than they allow, a value
+                // that refers to itself); such a record would name literal %Name% paths.
+                errors_->Add("Cannot expand record:", line.substr(0, kReportedRecordLength));
+            } else {
+                handler.Apply(record);
+            }
             // Whatever the record made is named on disk before the next one starts.
             log_->Flush();
         }
@@ -121,6 +158,7 @@ void InstallWorker::Install() {
         log.RecordFile(path);
         log.Flush();
     });
+    errors_ = &errors;
 
     auto files = std::make_unique<FileHandler>(log, statusText_);
     if (!files->ArchiveOpen()) throw FileException("setup.zip", FileErrorNotFound);
@@ -149,16 +187,17 @@ void InstallWorker::Install() {
 
     if (!imitation_) {
         registry->SetRecordAllKeys(true);
+        const std::string product = config_.GetProductName();
         if (config_.IsVariableTrue("EnableUninstaller")) {
+            // Without a product name the entry would be the Uninstall key itself.
+            if (product.empty()) registry->ReportKey("SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\");
             for (const char* record : kUninstallRecords) {
-                std::string line = record;
-                config_.ExpandVariables(line);
-                registry->Apply(line);
+                if (product.empty()) break;
+                registry->Apply(UninstallRecord(record));
             }
         }
-        WriteUserDataKey(*registry, config_.GetCompanyName(), config_.GetProductName(),
-                         config_.GetProductVersion(), config_.GetAppDir(), config_.GetProgramGroup(),
-                         SetupProgramFolder());
+        WriteUserDataKey(*registry, config_.GetCompanyName(), product, config_.GetProductVersion(),
+                         config_.GetAppDir(), config_.GetProgramGroup(), SetupProgramFolder());
         registry->SetRecordAllKeys(false);
     }
 

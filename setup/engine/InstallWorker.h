@@ -7,7 +7,9 @@
 #include <windows.h>
 
 #include <atomic>
+#include <string>
 
+class ErrorLog;
 class InstallLog;
 class RecordHandler;
 class SetupConfig;
@@ -36,6 +38,7 @@ private:
     void Install();
     void ProcessSection(const char* section, RecordHandler& handler);
     void SetStatus(const char* text) const;
+    std::string UninstallRecord(const char* record) const;
 
     HWND page_;
     SetupConfig& config_;
@@ -43,6 +46,7 @@ private:
     HWND statusText_;
     bool imitation_ = false;
     InstallLog* log_ = nullptr;
+    ErrorLog* errors_ = nullptr;
     std::atomic<bool> stopRequested_{false};
     // Set with the stop request; ends the wait for the program after installation.
     HANDLE stopEvent_;

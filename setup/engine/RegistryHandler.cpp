@@ -179,6 +179,11 @@ void FileTypeHandler::Apply(const std::string& record) {
 void WriteUserDataKey(RegistryHandler& registry, const std::string& company, const std::string& product,
                       const std::string& version, const std::string& appDir, const std::string& shortcutFolder,
                       const std::string& installSource) {
+    // An empty level would make the shared key above the product's its own.
+    if (company.empty() || product.empty() || version.empty()) {
+        registry.ReportKey(kUserDataKey + company + "\\" + product + "\\" + version);
+        return;
+    }
     // Every level is recorded, also one that existed, and named before it is made.
     auto ensure = [&registry](const std::string& path) {
         registry.Log().RecordKey("HKLM," + path);

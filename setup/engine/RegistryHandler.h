@@ -36,6 +36,8 @@ public:
     bool CreateKeyLevels(HKEY root, const std::string& rootText, const std::string& path);
 
     InstallLog& Log() { return log_; }
+    // The error line of a key that cannot be made.
+    void ReportKey(const std::string& path) { errors_.Add("Cannot create key:", path); }
 
 private:
     void ApplyKey(HKEY root, const std::string& rootText, const std::string& path);

@@ -3,6 +3,7 @@
 
 #include "Exceptions.h"
 #include "Handles.h"
+#include "PackageCheck.h"
 #include "Pages.h"
 #include "SetupConfig.h"
 #include "SetupMessage.h"
@@ -145,6 +146,17 @@ bool TargetDirPage::OnCommand(HWND dialog, int id, int code)
         const std::string text = EditText(Control(IDC_FOLDER));
         if (text.empty())
             return true;
+        // A folder the records cannot name (a comma splits them) is refused here, before
+        // anything is installed, with the language's message or setup's own.
+        const FileErrorCode problem = TargetFolderProblem(text);
+        if (problem != FileErrorNone) {
+            std::string message = config_.FormatString(problem == FileErrorCommaInFolder ? 31 : 32, text);
+            if (message.empty())
+                message = FileException(text, problem).Describe();
+            const std::string caption = config_.GetString(1);
+            MessageBoxA(dialog, message.c_str(), caption.empty() ? "Setup" : caption.c_str(), MB_ICONWARNING | MB_OK);
+            return true;
+        }
         config_.SetVariable("AppDir", text);
         EndDialog(dialog, UM_NEXT);
         return true;

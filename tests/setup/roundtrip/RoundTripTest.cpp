@@ -10,7 +10,6 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
 
 namespace {
 
@@ -23,33 +22,6 @@ std::string JoinLines(const std::vector<std::string>& lines)
         text += lines[i] + "\n";
     if (lines.size() > 60)
         text += "... " + std::to_string(lines.size() - 60) + " more\n";
-    return text;
-}
-
-bool WaitFor(const std::function<bool()>& done, DWORD ms = kTimeoutMs)
-{
-    const DWORD start = GetTickCount();
-    while (!done()) {
-        if (GetTickCount() - start > ms)
-            return false;
-        Sleep(20);
-    }
-    return true;
-}
-
-// The whole file, read while its writer may replace it.
-std::string ReadShared(const std::string& path)
-{
-    std::string text;
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                              nullptr, OPEN_EXISTING, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
-        return text;
-    char buffer[65536];
-    DWORD got = 0;
-    while (ReadFile(file, buffer, sizeof buffer, &got, nullptr) && got > 0)
-        text.append(buffer, got);
-    CloseHandle(file);
     return text;
 }
 
@@ -88,7 +60,7 @@ Started RunProgram(std::string command, const std::string& folder, bool wait = t
 bool WaitForUninstallerCopy(DWORD uninstallerPid)
 {
     const std::string copy = TempFolderPath() + "un" + std::to_string(uninstallerPid) + "_0.exe";
-    return WaitFor([&] { return !Exists(copy); });
+    return WaitUntil([&] { return !Exists(copy); }, kTimeoutMs);
 }
 
 // Runs the command of the product's uninstall entry, silent, from the program's
@@ -100,7 +72,7 @@ DWORD UninstallThroughTheEntry(const std::string& product, const std::string& ap
     EXPECT_EQ("\"" + appDir + "\\uninstall.exe\"", command);
     const Started uninstaller = RunProgram(command + " /S", appDir);
     EXPECT_TRUE(WaitForUninstallerCopy(uninstaller.pid));
-    EXPECT_TRUE(WaitFor([&] { return !Exists(appDir); })) << appDir << " stays";
+    EXPECT_TRUE(WaitUntil([&] { return !Exists(appDir); }, kTimeoutMs)) << appDir << " stays";
     return uninstaller.code;
 }
 
@@ -291,12 +263,12 @@ TEST_F(SharedProducts, TheSharedLibraryStaysWithItsLastUserAndGoesWithIt)
     ASSERT_NE(nullptr, window);
     EXPECT_EQ("Remove KvRoundA?", TextOf(window, IDC_STATIC1));
     ASSERT_TRUE(robot::PressControl(window, IDYES));
-    ASSERT_TRUE(WaitFor([&] { return IsShown(window, IDOK); }));
+    ASSERT_TRUE(WaitUntil([&] { return IsShown(window, IDOK); }, kTimeoutMs));
     EXPECT_EQ("KvRoundA is gone.", TextOf(window, IDC_STATIC1));
     EXPECT_EQ("Close", TextOf(window, IDOK));
     ASSERT_TRUE(robot::PressControl(window, IDOK));
     EXPECT_TRUE(WaitForUninstallerCopy(uninstaller.pid));
-    EXPECT_TRUE(WaitFor([&] { return !Exists(a.appDir); }));
+    EXPECT_TRUE(WaitUntil([&] { return !Exists(a.appDir); }, kTimeoutMs));
     EXPECT_FALSE(Exists(kSharedLibrary));
     EXPECT_EQ("<missing>", RegistryText(HKEY_CURRENT_USER, kRegistration, nullptr)) << "unregistered";
     ExpectAsBefore();
@@ -323,9 +295,7 @@ protected:
         HWND progress = nullptr;
         EXPECT_TRUE(robot::PressControl(start_, IDC_NEXT));
         EXPECT_NE(nullptr, progress = run_.WaitDialog("Installing Korvane"));
-        EXPECT_TRUE(WaitFor([&] {
-            return ReadShared(traces_.appDir + "\\setup.log").find("\\Korvane.exe\r\n") != std::string::npos;
-        }));
+        EXPECT_TRUE(WaitForFileText(traces_.appDir + "\\setup.log", "\\Korvane.exe\r\n", kTimeoutMs));
         return progress;
     }
     // Removes what the log names with the uninstaller in the program folder.
@@ -334,7 +304,7 @@ protected:
         ASSERT_TRUE(Exists(traces_.appDir + "\\uninstall.exe"));
         const Started uninstaller = RunProgram("\"" + traces_.appDir + "\\uninstall.exe\" /S", traces_.appDir);
         EXPECT_TRUE(WaitForUninstallerCopy(uninstaller.pid));
-        EXPECT_TRUE(WaitFor([&] { return !Exists(traces_.appDir); }));
+        EXPECT_TRUE(WaitUntil([&] { return !Exists(traces_.appDir); }, kTimeoutMs));
     }
 
     KorvaneTraces traces_;

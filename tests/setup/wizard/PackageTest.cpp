@@ -226,6 +226,34 @@ TEST(KorvanePackage, GermanTextsAfterTheLanguageSwitch)
     EXPECT_EQ(0u, run.Wait());
 }
 
+TEST(KorvanePackage, VersionMessageNamesTheProduct)
+{
+    const std::string exe = "setup98.exe";
+    const std::string appDefaults = "Software\\Wine\\AppDefaults\\" + exe;
+    OwnedKey version(HKEY_CURRENT_USER, appDefaults);
+    WriteRegistryText(HKEY_CURRENT_USER, appDefaults, "Version", "win98");
+    WizardRun run(exe);
+    run.UseRealPackage();
+    run.SetIniLine("Windows98", "No");
+    ASSERT_TRUE(run.Start());
+    HWND box = run.WaitDialog("Setup", 30000);
+    ASSERT_NE(nullptr, box);
+    bool found = false;
+    std::string texts;
+    for (const robot::ControlInfo& control : robot::ListControls(box)) {
+        texts += control.text + "|";
+        found = found || control.text == "Korvane has not been tested on Windows 98. Setup will continue.";
+    }
+    EXPECT_TRUE(found) << texts;
+    ASSERT_TRUE(robot::PressControl(box, IDOK));
+    HWND page = run.WaitDialog("Select Language");
+    ASSERT_NE(nullptr, page);
+    HWND leave = Go(run, page, IDCANCEL, "Exit Setup");
+    ASSERT_NE(nullptr, leave);
+    ASSERT_TRUE(robot::PressControl(leave, IDC_EXIT));
+    EXPECT_EQ(0u, run.Wait());
+}
+
 TEST(KorvanePackage, UnattendedRunShowsOnlyTheProgressAndInstalls)
 {
     PackageTraces traces;

@@ -8,6 +8,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -130,7 +131,48 @@ private:
     PROCESS_INFORMATION info_{};
 };
 
+// Waits for what a test checks: true once done() is, false after ms.
+inline bool WaitUntil(const std::function<bool()>& done, DWORD ms = kPageTimeoutMs)
+{
+    const DWORD start = GetTickCount();
+    while (!done()) {
+        if (GetTickCount() - start > ms)
+            return false;
+        Sleep(20);
+    }
+    return true;
+}
+
+// A file that another program writes, read while it may be open there.
+inline std::string ReadShared(const std::string& path)
+{
+    std::string text;
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return text;
+    char buffer[65536];
+    DWORD got = 0;
+    while (ReadFile(file, buffer, sizeof buffer, &got, nullptr) && got > 0)
+        text.append(buffer, got);
+    CloseHandle(file);
+    return text;
+}
+
+// Waits until the file holds the text; false after ms.
+inline bool WaitForFileText(const std::string& path, const std::string& text, DWORD ms = kPageTimeoutMs)
+{
+    return WaitUntil([&] { return ReadShared(path).find(text) != std::string::npos; }, ms);
+}
+
 inline std::string TextOf(HWND dialog, int id) { return robot::GetText(robot::FindControl(dialog, id)); }
+
+// Types the text into the control character by character, as the user's keys do.
+inline void TypeText(HWND control, const std::string& text)
+{
+    for (char c : text)
+        PostMessageA(control, WM_CHAR, static_cast<unsigned char>(c), 1);
+}
 inline bool IsShown(HWND dialog, int id) { return IsWindowVisible(robot::FindControl(dialog, id)) != FALSE; }
 inline bool IsOn(HWND dialog, int id) { return IsWindowEnabled(robot::FindControl(dialog, id)) != FALSE; }
 inline bool IsChecked(HWND dialog, int id)

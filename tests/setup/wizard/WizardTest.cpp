@@ -153,20 +153,21 @@ TEST(Wizard, ExitDuringTheProgressStopsTheInstallationAndWaitsForIt)
 {
     WizardRun run;
     Fixture fixture(run);
-    fixture.Write({"WelcomeDialog"}, FolderRecords(100));
+    // Records enough for a run of fifteen seconds: Exit comes long before its end.
+    fixture.Write({"WelcomeDialog"}, FolderRecords(300));
     ASSERT_TRUE(run.Start());
     HWND progress = Go(run, run.WaitDialog("Page 1"), IDC_NEXT, "Page 8");
     ASSERT_NE(nullptr, progress);
     HWND bar = robot::FindControl(progress, IDC_PROGRESS);
     EXPECT_EQ("msctls_progress32", robot::GetClass(bar));
     EXPECT_EQ("Cancel 8", TextOf(progress, IDCANCEL));
-    Sleep(500);
+    auto position = [bar] { return SendMessageA(bar, PBM_GETPOS, 0, 0); };
+    ASSERT_TRUE(WaitUntil([&] { return position() > 0; }));
     HWND leave = Go(run, progress, IDCANCEL, "Leave");
     ASSERT_NE(nullptr, leave);
-    const LRESULT before = SendMessageA(bar, PBM_GETPOS, 0, 0);
-    EXPECT_EQ(100, SendMessageA(bar, PBM_GETRANGE, FALSE, 0));
-    Sleep(400);
-    EXPECT_GT(SendMessageA(bar, PBM_GETPOS, 0, 0), before) << "the installation goes on behind the question";
+    const LRESULT before = position();
+    EXPECT_EQ(300, SendMessageA(bar, PBM_GETRANGE, FALSE, 0));
+    EXPECT_TRUE(WaitUntil([&] { return position() > before; })) << "the installation goes on behind the question";
     ASSERT_TRUE(robot::PressControl(leave, IDC_RESUME));
     ASSERT_TRUE(robot::WaitForWindowGone(run.Dialogs("Leave"), kPageTimeoutMs));
     leave = Go(run, progress, IDCANCEL, "Leave");
@@ -174,7 +175,7 @@ TEST(Wizard, ExitDuringTheProgressStopsTheInstallationAndWaitsForIt)
     ASSERT_TRUE(robot::PressControl(leave, IDC_EXIT));
     EXPECT_EQ(0u, run.Wait());
     EXPECT_TRUE(Exists(fixture.target + "\\F1"));
-    EXPECT_FALSE(Exists(fixture.target + "\\F100")) << "stopped at its next record";
+    EXPECT_FALSE(Exists(fixture.target + "\\F300")) << "stopped at its next record";
     // The log of what was done is written once the worker has let go of the configuration.
     EXPECT_TRUE(Exists(fixture.target + "\\setup.log"));
 }
@@ -253,8 +254,7 @@ TEST(Wizard, ReinstallDialogAnswers)
         case YesUninstalls:
             ASSERT_TRUE(robot::PressControl(question, IDC_REINSTALL_YES));
             EXPECT_EQ(0u, run.Wait());
-            Sleep(500);
-            EXPECT_NE(std::string::npos, run.Folder().Read("record.log").find("uninstall.exe"));
+            EXPECT_TRUE(WaitForFileText(log, "uninstall.exe"));
             break;
         case YesFails: {
             HWND box = Go(run, question, IDC_REINSTALL_YES, "Setup");
@@ -370,8 +370,7 @@ TEST(Wizard, TypedFolderAndChosenGroupReachTheSummaryAndBackDropsThem)
     EXPECT_EQ(indexA, ListSelection(group, IDC_GROUP_LIST));
     EXPECT_EQ(fixture.group, TextOf(group, IDC_GROUP)) << "the selection does not change the edit";
     SelectListItem(group, IDC_GROUP_LIST, indexB);
-    Sleep(300);
-    EXPECT_EQ("KvWizGroupB" + pid, TextOf(group, IDC_GROUP));
+    EXPECT_TRUE(WaitUntil([&] { return TextOf(group, IDC_GROUP) == "KvWizGroupB" + pid; })) << TextOf(group, IDC_GROUP);
 
     HWND start = Go(run, group, IDC_NEXT, "Page 7");
     ASSERT_NE(nullptr, start);
@@ -481,11 +480,9 @@ TEST(Wizard, FinishChoicesOpenTheReadmeThenStartTheApplication)
     EXPECT_TRUE(IsWindowVisible(finish)) << "Escape does nothing on the finish page";
     ASSERT_TRUE(robot::PressControl(finish, IDC_FINISH));
     EXPECT_EQ(0u, run.Wait());
-    DWORD start = GetTickCount();
-    while (!run.Folder().Exists("record.log") && GetTickCount() - start < 10000)
-        Sleep(100);
+    // The application starts once the readme viewer has ended; it writes its line then.
+    EXPECT_TRUE(WaitForFileText(log, "Tool.exe")) << ReadShared(log);
     EXPECT_TRUE(run.Folder().Exists("viewed.txt"));
-    EXPECT_NE(std::string::npos, run.Folder().Read("record.log").find("Tool.exe"));
     SetEnvironmentVariableA("KV_RECORD_LOG", nullptr);
 }
 
@@ -699,7 +696,10 @@ TEST(Wizard, BrowsedFolderTakesTheDefaultDirectoryNameAndUpdatesTheFreeSpace)
         ASSERT_TRUE(SelectInBrowser(run.Pid(), browser, c.folder));
         ASSERT_TRUE(robot::PressControl(browser, c.button));
         ASSERT_TRUE(robot::WaitForWindowGone(run.Dialogs("Choose"), kPageTimeoutMs));
-        Sleep(300);
+        // A chosen folder fills the edit, then the free space, the last thing the page does.
+        if (c.button == IDOK) {
+            EXPECT_TRUE(WaitUntil([&] { return TextOf(page, IDC_AVAILABLE_SPACE) != "0 KB"; }));
+        }
         EXPECT_TRUE(IsWindowVisible(page)) << "the page stays";
         EXPECT_EQ(c.edit, TextOf(page, IDC_FOLDER));
         EXPECT_EQ(c.button == IDOK, IsOn(page, IDC_NEXT));
@@ -758,8 +758,11 @@ TEST(Wizard, UserInformationStartsEmptyHoldsNothingBackAndIsNotKept)
                                                  {IDCANCEL, "Cancel 4"}};
     for (const auto& text : texts)
         EXPECT_EQ(text.second, TextOf(page, text.first)) << text.first;
-    const std::pair<int, const char*> fields[] = {
-        {IDC_USER_NAME, "Typed Name"}, {IDC_USER_COMPANY, "Typed Company"}, {IDC_USER_EMAIL, "Typed Serial"}};
+    // Longer than the fields are wide: they scroll as the user types on.
+    const std::string tail(60, 'x');
+    const std::pair<int, std::string> fields[] = {{IDC_USER_NAME, "Typed Name " + tail},
+                                                  {IDC_USER_COMPANY, "Typed Company " + tail},
+                                                  {IDC_USER_EMAIL, "Typed Serial " + tail}};
     const std::string summary =
         "String1 7\r\n  " + fixture.target + "\r\n\r\nString2 7\r\n  " + fixture.group;
     // First with the fields left empty, then typed into; coming back builds them anew.
@@ -768,7 +771,9 @@ TEST(Wizard, UserInformationStartsEmptyHoldsNothingBackAndIsNotKept)
         for (const auto& field : fields) {
             EXPECT_EQ("", TextOf(page, field.first)) << field.first;
             if (typed) {
-                ASSERT_TRUE(robot::SetControlText(page, field.first, field.second));
+                TypeText(robot::FindControl(page, field.first), field.second);
+                EXPECT_TRUE(WaitUntil([&] { return TextOf(page, field.first) == field.second; }))
+                    << field.first << " holds " << TextOf(page, field.first);
             }
         }
         EXPECT_TRUE(IsOn(page, IDC_NEXT));
@@ -828,6 +833,74 @@ TEST(Wizard, FileReplacedAtTheNextRestartAsksToRestartAsSetupEnds)
     EXPECT_EQ(0u, run.Wait());
     held.Release();
     EXPECT_NE(std::string::npos, PendingRenames::Read().find(fixture.target)) << "a rename waits for the restart";
+}
+
+}  // namespace
+
+namespace {
+
+// A folder with a comma would split every record that names %AppDir%; one that is not a
+// full path would put the files wherever setup was started. The page says so and stays.
+TEST(Wizard, TargetFolderThatTheRecordsCannotNameIsRefusedOnThePage)
+{
+    WizardRun run;
+    Fixture fixture(run);
+    fixture.Write({"TargetDirectoryDialog", "StartDialog"});
+    ASSERT_TRUE(run.Start());
+    HWND page = run.WaitDialog("Page 5");
+    ASSERT_NE(nullptr, page);
+    const struct {
+        std::string folder;
+        std::string message;
+    } refused[] = {
+        {"C:\\KvAcme, Inc\\Tool", "The target folder cannot hold a comma: \"C:\\KvAcme, Inc\\Tool\""},
+        {"Relative\\Tool", "The target folder is not a full path: \"Relative\\Tool\""},
+        {"C:\\", "The target folder is not a full path: \"C:\\\""},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.folder);
+        ASSERT_TRUE(robot::SetControlText(page, IDC_FOLDER, c.folder));
+        HWND box = Go(run, page, IDC_NEXT, "Requirements");
+        ASSERT_NE(nullptr, box);
+        EXPECT_TRUE(HasControlText(box, c.message));
+        ASSERT_TRUE(robot::PressControl(box, IDOK));
+        ASSERT_TRUE(robot::WaitForWindowGone(run.Dialogs("Requirements"), kPageTimeoutMs));
+        EXPECT_TRUE(IsWindowVisible(page)) << "the page stays";
+    }
+    ASSERT_TRUE(robot::SetControlText(page, IDC_FOLDER, fixture.target));
+    HWND start = Go(run, page, IDC_NEXT, "Page 7");
+    ASSERT_NE(nullptr, start);
+    EXPECT_NE(std::string::npos, TextOf(start, IDC_TEXT_BOX).find(fixture.target));
+    LeaveSetup(run, start);
+    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA("C:\\KvAcme, Inc"));
+}
+
+// The program after installation runs on after the user chose Exit; setup no longer
+// waits for it.
+TEST(Wizard, ExitWhileTheProgramAfterInstallationRunsEndsSetupAtOnce)
+{
+    WizardRun run;
+    Fixture fixture(run);
+    const std::string log = run.Folder() / "record.log";
+    SetEnvironmentVariableA("KV_RECORD_LOG", log.c_str());
+    HANDLE release = CreateEventA(nullptr, TRUE, FALSE, "KvRecorderRelease");
+    CopyFileA(WinePath(RECORDER_EXE_PATH).c_str(), (run.Folder() / "After.exe").c_str(), FALSE);
+    // Records enough to press Cancel while the page is still shown.
+    Lines extra = FolderRecords(60);
+    for (const char* line : {"[RUNAPPS]", "RunAfterInstall=Yes", "AfterInstall=%SetupDir%\\After.exe,--wait,,1"})
+        extra.push_back(line);
+    fixture.Write({"FinishDialog"}, extra);
+    ASSERT_TRUE(run.Start());
+    HWND progress = run.WaitDialog("Page 8");
+    ASSERT_NE(nullptr, progress);
+    HWND leave = Go(run, progress, IDCANCEL, "Leave");
+    ASSERT_NE(nullptr, leave);
+    ASSERT_TRUE(WaitForFileText(log, "--wait")) << "the program after installation started";
+    ASSERT_TRUE(robot::PressControl(leave, IDC_EXIT));
+    EXPECT_EQ(0u, run.Wait(10000)) << "setup ends without waiting for the program";
+    SetEvent(release);
+    CloseHandle(release);
+    SetEnvironmentVariableA("KV_RECORD_LOG", nullptr);
 }
 
 }  // namespace
