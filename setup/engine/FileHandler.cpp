@@ -48,7 +48,28 @@ bool ShouldReplace(int mode, const std::string& archived, const std::string& ins
     return false;
 }
 
+// The levels of a folder that do not exist, outermost first.
+std::vector<std::string> MissingLevels(const std::string& folder) {
+    std::vector<std::string> levels;
+    if (folder.empty() || FolderExists(folder)) return levels;
+    size_t at = FirstLevelStart(folder);
+    if (at != std::string::npos) {
+        for (size_t slash = folder.find('\\', at); slash != std::string::npos; slash = folder.find('\\', slash + 1)) {
+            std::string level = folder.substr(0, slash);
+            if (!FolderExists(level)) levels.push_back(level);
+        }
+    }
+    levels.push_back(folder);
+    return levels;
+}
+
 }  // namespace
+
+void FolderHandler::Announce(const std::string& record) {
+    std::string path = RecordField(SplitRecord(record), 0);
+    if (!path.empty() && path.back() == '\\') path.pop_back();
+    for (const std::string& level : MissingLevels(path)) log_.AnnounceFolder(level);
+}
 
 void FolderHandler::Apply(const std::string& record) {
     std::string path = RecordField(SplitRecord(record), 0);
@@ -61,6 +82,18 @@ void FolderHandler::Apply(const std::string& record) {
 FileHandler::FileHandler(InstallLog& log, HWND statusText, const std::string& archive)
     : zip_(archive), log_(log), statusText_(statusText), family_(CurrentWindowsFamily()) {}
 
+void FileHandler::Announce(const std::string& record) {
+    std::vector<std::string> fields = SplitRecord(record);
+    if (fields.size() < 3) return;
+    const std::string& target = fields[2];
+    size_t slash = target.rfind('\\');
+    if (slash == std::string::npos) return;
+    const std::string folder = target.substr(0, slash);
+    if (!folder.empty() && !FolderExists(folder)) log_.AnnounceFolder(folder);
+    if (!(RecordNumber(fields, 3) & FileFlagNoLog) && GetFileAttributesA(target.c_str()) == INVALID_FILE_ATTRIBUTES)
+        log_.AnnounceFile(target);
+}
+
 void FileHandler::Apply(const std::string& record) {
     std::vector<std::string> fields = SplitRecord(record);
     if (fields.size() < 3) return;
@@ -68,7 +101,7 @@ void FileHandler::Apply(const std::string& record) {
     const std::string& target = fields[2];
     int flags = RecordNumber(fields, 3);
     int mode = RecordNumber(fields, 4);
-    if (statusText_) SendMessageA(statusText_, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(target.c_str()));
+    ShowStatus(target);
 
     size_t slash = target.rfind('\\');
     std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash);
@@ -102,6 +135,15 @@ void FileHandler::Apply(const std::string& record) {
         }
         RegisterLibrary(target);
     }
+}
+
+void FileHandler::ShowStatus(const std::string& target) {
+    // Each text is a message the page's thread must answer before the run goes on;
+    // with setup's pause per record every file is shown, without it not all are.
+    if (!statusText_ || (statusShown_ && GetTickCount() - statusTime_ < kStatusIntervalMs)) return;
+    SendMessageA(statusText_, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(target.c_str()));
+    statusShown_ = true;
+    statusTime_ = GetTickCount();
 }
 
 bool FileHandler::Install(const std::string& entry, const std::string& target, int mode) {

@@ -46,7 +46,36 @@ bool InstallLog::Close() {
 void InstallLog::Add(LogSection section, const std::string& line) {
     if (imitation_) return;
     sections_[Index(section)].push_back(line);
+    // An announced entry is on disk already.
+    auto& announced = announced_[Index(section)];
+    auto found = announced.find(line);
+    if (found == announced.end()) {
+        changed_ = true;
+    } else if (--found->second == 0) {
+        announced.erase(found);
+    }
+}
+
+void InstallLog::Announce(LogSection section, const std::string& line) {
+    if (imitation_) return;
+    ++announced_[Index(section)][line];
     changed_ = true;
+}
+
+void InstallLog::AnnounceFolder(const std::string& path) {
+    Announce(category_ == CategoryApplication ? LogSection::AppDir : LogSection::AppFolders, path);
+}
+
+void InstallLog::AnnounceFile(const std::string& path) {
+    switch (category_) {
+    case CategorySystem: Announce(LogSection::StdFiles, path); break;
+    case CategoryShared: Announce(LogSection::SharedFiles, path); break;
+    default: Announce(LogSection::AppFiles, path); break;
+    }
+}
+
+void InstallLog::ForgetAnnounced() {
+    for (auto& announced : announced_) announced.clear();
 }
 
 void InstallLog::RecordCommon(const std::string& line) { Add(LogSection::Common, line); }
@@ -83,18 +112,32 @@ void InstallLog::Rollback(const Mark& mark) {
     }
 }
 
-void InstallLog::Flush() {
-    if (imitation_ || closed_ || !changed_) return;
-    if (Write()) changed_ = false;
+bool InstallLog::Flush() {
+    if (imitation_ || closed_ || !changed_) return true;
+    if (!Write()) return false;
+    changed_ = false;
+    lastWrite_ = GetTickCount();
+    return true;
 }
 
-std::string InstallLog::Text() const {
+void InstallLog::FlushLater() {
+    if (changed_ && GetTickCount() - lastWrite_ >= kLaterMs) Flush();
+}
+
+std::string InstallLog::Text() const { return TextOf(false); }
+
+std::string InstallLog::DiskText() const { return TextOf(!closed_); }
+
+std::string InstallLog::TextOf(bool withAnnounced) const {
     std::string text;
     for (size_t s = 0; s < sections_.size(); ++s) {
         text += "[";
         text += kSectionNames[s];
         text += "]\r\n";
         const std::vector<std::string>& lines = sections_[s];
+        if (withAnnounced) {
+            for (const auto& announced : announced_[s]) text += announced.first + "\r\n";
+        }
         // The uninstaller reads top to bottom: newest first puts files before
         // the folders that hold them, and inner keys before outer ones.
         if (s == Index(LogSection::Common)) {
@@ -109,7 +152,7 @@ std::string InstallLog::Text() const {
 bool InstallLog::Write(int attempts) const {
     if (imitation_) return true;
     const std::string temporary = LogTemporaryPath(path_);
-    if (!WriteWhole(temporary, Text())) {
+    if (!WriteWhole(temporary, DiskText())) {
         DeleteFileA(temporary.c_str());
         return false;
     }

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 enum InstallCategory {
@@ -63,13 +64,26 @@ public:
     Mark GetMark() const;
     void Rollback(const Mark& mark);
 
-    // Rewrites setup.log when something was recorded since the last write.
-    // A failure (the target folder may not exist yet) is tried again at the
-    // next call. Nothing happens in imitation and after Close.
-    void Flush();
+    // What a run of records is about to create, named on disk all at once (one
+    // rewrite of the log for a section of files instead of one per file): the
+    // entries are written with the log but are not part of its text until a
+    // Record operation records them. Forget drops those that never were.
+    void AnnounceFolder(const std::string& path);
+    void AnnounceFile(const std::string& path);
+    void ForgetAnnounced();
+
+    // Rewrites setup.log when something was recorded since the last write that
+    // the file on disk does not name yet. A failure (the target folder may not
+    // exist yet) is tried again at the next call. True when the file on disk
+    // names everything recorded. Nothing happens in imitation and after Close.
+    bool Flush();
+    // Flush, but at most every kLaterMs: for entries of things that existed before
+    // the run (an installed file kept or replaced), which need not be named first.
+    void FlushLater();
 
     // The text of setup.log: nine sections, CR LF line ends, every section
-    // but [COMMON] newest first.
+    // but [COMMON] newest first. While a run goes on, the file on disk holds the
+    // announced entries too.
     std::string Text() const;
 
     // Writes setup.log, replacing an earlier one; false when the file cannot
@@ -80,14 +94,23 @@ public:
     bool Close();
 
 private:
+    static const unsigned long kLaterMs = 250;
+
     void Add(LogSection section, const std::string& line);
+    void Announce(LogSection section, const std::string& line);
+    std::string DiskText() const;
+    std::string TextOf(bool withAnnounced) const;
 
     std::string path_;
     bool imitation_;
     bool closed_ = false;
+    // Something recorded is not named on disk yet.
     bool changed_ = false;
+    unsigned long lastWrite_ = 0;
     InstallCategory category_ = CategoryApplication;
     std::array<std::vector<std::string>, static_cast<size_t>(LogSection::Count)> sections_;
+    // Announced entries not recorded yet, with how many times each was announced.
+    std::array<std::unordered_map<std::string, int>, static_cast<size_t>(LogSection::Count)> announced_;
 };
 
 // Names entry in the log on disk (through record, one of the Record operations)
@@ -99,8 +122,12 @@ bool RecordAhead(InstallLog& log, void (InstallLog::*record)(const std::string&)
                  Make make) {
     const InstallLog::Mark mark = log.GetMark();
     (log.*record)(entry);
-    log.Flush();
-    if (make()) return true;
+    const bool named = log.Flush();
+    if (make()) {
+        // What was made may be the folder the log goes into: name it now.
+        if (!named) log.Flush();
+        return true;
+    }
     log.Rollback(mark);
     return false;
 }

@@ -14,6 +14,7 @@
 #include <commctrl.h>
 
 #include <memory>
+#include <vector>
 
 // A benchmark may build this unit with its own pause; setup keeps 50 ms.
 #ifndef INSTALL_RECORD_PAUSE_MS
@@ -121,26 +122,58 @@ void InstallWorker::run() {
 }
 
 void InstallWorker::ProcessSection(const char* section, RecordHandler& handler) {
-    int count = config_.GetLineCount(section);
-    for (int n = 0; n < count; ++n) {
-        if (stopRequested_) throw StopRequested();
-        std::string line;
-        if (!imitation_ && config_.GetLine(section, n, line)) {
-            std::string record = line;
-            config_.ExpandVariables(record);
-            if (HoldsKnownReference(config_, record)) {
+    // The section's records, expanded once for announcing and applying them.
+    struct Record {
+        enum { Missing, Unexpanded, Ready } state = Missing;
+        std::string text;  // expanded; the raw line when it could not be
+    };
+    std::vector<Record> records(static_cast<size_t>(config_.GetLineCount(section)));
+    if (!imitation_) {
+        for (size_t n = 0; n < records.size(); ++n) {
+            Record& record = records[n];
+            std::string line;
+            if (!config_.GetLine(section, static_cast<int>(n), line)) continue;
+            record.text = line;
+            config_.ExpandVariables(record.text);
+            if (HoldsKnownReference(config_, record.text)) {
                 // Expansion stops at its bounds (a record longer than they allow, a value
                 // that refers to itself); such a record would name literal %Name% paths.
-                errors_->Add("Cannot expand record:", line.substr(0, kReportedRecordLength));
-            } else {
-                handler.Apply(record);
+                record.state = Record::Unexpanded;
+                record.text = line.substr(0, kReportedRecordLength);
+                continue;
             }
-            // Whatever the record made is named on disk before the next one starts.
-            log_->Flush();
+            record.state = Record::Ready;
+            handler.Announce(record.text);
         }
-        Sleep(kRecordPauseMs);
-        SendMessageA(progressBar_, PBM_STEPIT, 0, 0);
+        // What the whole section will create is named on disk in one rewrite.
+        log_->Flush();
     }
+    for (const Record& record : records) {
+        if (stopRequested_) throw StopRequested();
+        if (record.state == Record::Ready) {
+            handler.Apply(record.text);
+            log_->FlushLater();
+        } else if (record.state == Record::Unexpanded) {
+            errors_->Add("Cannot expand record:", record.text);
+        }
+        // Sleep(0) would hand the processor to whoever waits for it, every record.
+        if (kRecordPauseMs) Sleep(kRecordPauseMs);
+        Step(false);
+    }
+    Step(true);
+    log_->ForgetAnnounced();
+    log_->Flush();
+}
+
+void InstallWorker::Step(bool now) {
+    // The steps go to the bar posted, not sent, and gathered when records come faster
+    // than anyone sees them (with setup's pause every record is its own step): each
+    // one is work for the page's thread, which shares the processor with the run.
+    if (!now) ++steps_;
+    if (steps_ == 0 || (!now && GetTickCount() - lastStep_ < kStepIntervalMs)) return;
+    PostMessageA(progressBar_, steps_ == 1 ? PBM_STEPIT : PBM_DELTAPOS, steps_ == 1 ? 0 : steps_, 0);
+    steps_ = 0;
+    lastStep_ = GetTickCount();
 }
 
 void InstallWorker::Install() {

@@ -38,6 +38,8 @@ private:
     void Install();
     void ProcessSection(const char* section, RecordHandler& handler);
     void SetStatus(const char* text) const;
+    // One record done; now posts what has gathered at once.
+    void Step(bool now);
     std::string UninstallRecord(const char* record) const;
 
     HWND page_;
@@ -50,6 +52,9 @@ private:
     std::atomic<bool> stopRequested_{false};
     // Set with the stop request; ends the wait for the program after installation.
     HANDLE stopEvent_;
+    static const DWORD kStepIntervalMs = 40;
+    int steps_ = 0;
+    DWORD lastStep_ = 0;
 };
 
 // Set after the file sections when a file in use is replaced at the next
