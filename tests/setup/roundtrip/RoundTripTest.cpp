@@ -157,6 +157,42 @@ TEST_F(RoundTrip, KorvanePackageInstallsAndUninstallsWithNothingLeftBehind)
     ExpectAsBefore();
 }
 
+// Setup started again over an installed Korvane: the reinstall question's Yes starts
+// the installed uninstaller, whose window asks and then removes everything.
+TEST_F(RoundTrip, ReinstallQuestionsYesRemovesTheInstalledKorvane)
+{
+    KorvaneTraces traces;
+    WizardRun installing;
+    installing.UseRealPackage();
+    installing.SetIniLine("SetupType", "1");
+    WizardRun again;
+    again.UseRealPackage();
+    Ignore(installing.Folder().Path());
+    Ignore(again.Folder().Path());
+    TakeBefore();
+    ASSERT_TRUE(installing.Start());
+    ASSERT_EQ(0u, installing.Wait(kTimeoutMs));
+
+    ASSERT_TRUE(again.Start());
+    HWND question = again.WaitDialog("Korvane Setup", kTimeoutMs);
+    ASSERT_NE(nullptr, question);
+    ASSERT_TRUE(robot::PressControl(question, IDC_REINSTALL_YES));
+    EXPECT_EQ(0u, again.Wait(kTimeoutMs)) << "setup ends once the uninstaller started";
+
+    HWND window = robot::WaitForWindow(robot::ByCaption("Remove Korvane"), kTimeoutMs);
+    ASSERT_NE(nullptr, window);
+    DWORD uninstallerPid = 0;
+    GetWindowThreadProcessId(window, &uninstallerPid);
+    EXPECT_EQ("Do you want to remove Korvane and all of its parts from your computer?", TextOf(window, IDC_STATIC1));
+    ASSERT_TRUE(robot::PressControl(window, IDYES));
+    ASSERT_TRUE(WaitUntil([&] { return IsShown(window, IDOK); }, kTimeoutMs));
+    EXPECT_EQ("Korvane has been removed from your computer.", TextOf(window, IDC_STATIC1));
+    ASSERT_TRUE(robot::PressControl(window, IDOK));
+    EXPECT_TRUE(WaitForUninstallerCopy(uninstallerPid));
+    EXPECT_TRUE(WaitUntil([&] { return !Exists(traces.appDir); }, kTimeoutMs));
+    ExpectAsBefore();
+}
+
 // Two products that share a registered library and a system file, each with all ten
 // sections and a program run before it is uninstalled.
 class SharedProducts : public RoundTrip {
@@ -289,13 +325,14 @@ protected:
         ASSERT_TRUE(run_.Start());
         ASSERT_NE(nullptr, start_ = run_.WaitDialog("Start Copying Files", kTimeoutMs));
     }
-    // Goes on to the progress page and waits until the log on disk names Korvane.exe.
+    // Goes on to the progress page and waits until Korvane.exe, the second file, is
+    // being written: the uninstaller, the first, is whole by then.
     HWND Installing()
     {
         HWND progress = nullptr;
         EXPECT_TRUE(robot::PressControl(start_, IDC_NEXT));
         EXPECT_NE(nullptr, progress = run_.WaitDialog("Installing Korvane"));
-        EXPECT_TRUE(WaitForFileText(traces_.appDir + "\\setup.log", "\\Korvane.exe\r\n", kTimeoutMs));
+        EXPECT_TRUE(WaitUntil([&] { return Exists(traces_.appDir + "\\Korvane.exe"); }, kTimeoutMs));
         return progress;
     }
     // Removes what the log names with the uninstaller in the program folder.
