@@ -176,14 +176,18 @@ std::string SetupProgramFolder() {
 }
 
 void RegisterLibrary(const std::string& target) {
-    std::string command = SetupProgramFolder() + "\\Regsvr32.exe /s \"" + target + "\"";
+    RunHidden(SetupProgramFolder() + "\\Regsvr32.exe /s \"" + target + "\"", INFINITE);
+}
+
+bool RunHidden(std::string commandLine, DWORD waitMs) {
     STARTUPINFOA startup = {};
     startup.cb = sizeof(startup);
     startup.dwFlags = STARTF_USESHOWWINDOW;
     startup.wShowWindow = SW_HIDE;
     PROCESS_INFORMATION process = {};
-    if (!CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
-        return;
+    if (!CreateProcessA(nullptr, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
+        return false;
     ScopedHandle thread(process.hThread), running(process.hProcess);
-    WaitForSingleObject(running.Get(), INFINITE);
+    WaitForSingleObject(running.Get(), waitMs);
+    return true;
 }

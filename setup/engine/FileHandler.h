@@ -69,3 +69,7 @@ std::string SetupProgramFolder();
 // Runs Regsvr32.exe /s "target" from the program's folder, hidden, and waits
 // for it; failures are ignored.
 void RegisterLibrary(const std::string& target);
+
+// Runs the command line hidden and waits for it up to waitMs; false when it cannot
+// be started.
+bool RunHidden(std::string commandLine, DWORD waitMs);

@@ -62,17 +62,8 @@ void InstallLog::Announce(LogSection section, const std::string& line) {
     changed_ = true;
 }
 
-void InstallLog::AnnounceFolder(const std::string& path) {
-    Announce(category_ == CategoryApplication ? LogSection::AppDir : LogSection::AppFolders, path);
-}
-
-void InstallLog::AnnounceFile(const std::string& path) {
-    switch (category_) {
-    case CategorySystem: Announce(LogSection::StdFiles, path); break;
-    case CategoryShared: Announce(LogSection::SharedFiles, path); break;
-    default: Announce(LogSection::AppFiles, path); break;
-    }
-}
+void InstallLog::AnnounceFolder(const std::string& path) { Announce(FolderSection(), path); }
+void InstallLog::AnnounceFile(const std::string& path) { Announce(FileSection(), path); }
 
 void InstallLog::ForgetAnnounced() {
     for (auto& announced : announced_) announced.clear();
@@ -80,17 +71,20 @@ void InstallLog::ForgetAnnounced() {
 
 void InstallLog::RecordCommon(const std::string& line) { Add(LogSection::Common, line); }
 
-void InstallLog::RecordFolder(const std::string& path) {
-    Add(category_ == CategoryApplication ? LogSection::AppDir : LogSection::AppFolders, path);
+LogSection InstallLog::FolderSection() const {
+    return category_ == CategoryApplication ? LogSection::AppDir : LogSection::AppFolders;
 }
 
-void InstallLog::RecordFile(const std::string& path) {
+LogSection InstallLog::FileSection() const {
     switch (category_) {
-    case CategorySystem: Add(LogSection::StdFiles, path); break;
-    case CategoryShared: Add(LogSection::SharedFiles, path); break;
-    default: Add(LogSection::AppFiles, path); break;
+    case CategorySystem: return LogSection::StdFiles;
+    case CategoryShared: return LogSection::SharedFiles;
+    default: return LogSection::AppFiles;
     }
 }
+
+void InstallLog::RecordFolder(const std::string& path) { Add(FolderSection(), path); }
+void InstallLog::RecordFile(const std::string& path) { Add(FileSection(), path); }
 
 void InstallLog::RecordApplicationFile(const std::string& path) { Add(LogSection::AppFiles, path); }
 void InstallLog::RecordLibrary(const std::string& path) { Add(LogSection::RegDlls, path); }

@@ -96,6 +96,9 @@ public:
 private:
     static const unsigned long kLaterMs = 250;
 
+    // Where a folder or a file of the current category goes.
+    LogSection FolderSection() const;
+    LogSection FileSection() const;
     void Add(LogSection section, const std::string& line);
     void Announce(LogSection section, const std::string& line);
     std::string DiskText() const;

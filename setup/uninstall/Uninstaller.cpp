@@ -1,6 +1,7 @@
 // Carrying out an uninstall plan.
 #include "Uninstaller.h"
 
+#include "FileHandler.h"
 #include "Handles.h"
 #include "InstallLog.h"
 #include "RegistryHandler.h"
@@ -35,16 +36,7 @@ void Unregister(const std::string& library)
     char system[MAX_PATH] = {};
     UINT length = GetSystemDirectoryA(system, MAX_PATH);
     std::string program = length > 0 && length < MAX_PATH ? std::string(system) + "\\regsvr32.exe" : "regsvr32.exe";
-    std::string command = "\"" + program + "\" /u /s \"" + library + "\"";
-    STARTUPINFOA startup = {};
-    startup.cb = sizeof(startup);
-    startup.dwFlags = STARTF_USESHOWWINDOW;
-    startup.wShowWindow = SW_HIDE;
-    PROCESS_INFORMATION process = {};
-    if (!CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
-        return;
-    ScopedHandle thread(process.hThread), running(process.hProcess);
-    WaitForSingleObject(running.Get(), kRegsvr32WaitMs);
+    RunHidden("\"" + program + "\" /u /s \"" + library + "\"", kRegsvr32WaitMs);
 }
 
 // Deletes a key that has no keys below it; what stays is told in why.

@@ -238,13 +238,7 @@ TEST(KorvanePackage, VersionMessageNamesTheProduct)
     ASSERT_TRUE(run.Start());
     HWND box = run.WaitDialog("Setup", 30000);
     ASSERT_NE(nullptr, box);
-    bool found = false;
-    std::string texts;
-    for (const robot::ControlInfo& control : robot::ListControls(box)) {
-        texts += control.text + "|";
-        found = found || control.text == "Korvane has not been tested on Windows 98. Setup will continue.";
-    }
-    EXPECT_TRUE(found) << texts;
+    EXPECT_TRUE(HasControlText(box, "Korvane has not been tested on Windows 98. Setup will continue."));
     ASSERT_TRUE(robot::PressControl(box, IDOK));
     HWND page = run.WaitDialog("Select Language");
     ASSERT_NE(nullptr, page);

@@ -143,29 +143,23 @@ inline bool WaitUntil(const std::function<bool()>& done, DWORD ms = kPageTimeout
     return true;
 }
 
-// A file that another program writes, read while it may be open there.
-inline std::string ReadShared(const std::string& path)
-{
-    std::string text;
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                              nullptr, OPEN_EXISTING, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
-        return text;
-    char buffer[65536];
-    DWORD got = 0;
-    while (ReadFile(file, buffer, sizeof buffer, &got, nullptr) && got > 0)
-        text.append(buffer, got);
-    CloseHandle(file);
-    return text;
-}
-
 // Waits until the file holds the text; false after ms.
 inline bool WaitForFileText(const std::string& path, const std::string& text, DWORD ms = kPageTimeoutMs)
 {
-    return WaitUntil([&] { return ReadShared(path).find(text) != std::string::npos; }, ms);
+    return WaitUntil([&] { return ReadFileBytes(path).find(text) != std::string::npos; }, ms);
 }
 
 inline std::string TextOf(HWND dialog, int id) { return robot::GetText(robot::FindControl(dialog, id)); }
+
+// Whether a control of the window (a message box's text, say) shows exactly the text.
+inline bool HasControlText(HWND window, const std::string& text)
+{
+    for (const robot::ControlInfo& control : robot::ListControls(window)) {
+        if (control.text == text)
+            return true;
+    }
+    return false;
+}
 
 // Types the text into the control character by character, as the user's keys do.
 inline void TypeText(HWND control, const std::string& text)

@@ -481,7 +481,7 @@ TEST(Wizard, FinishChoicesOpenTheReadmeThenStartTheApplication)
     ASSERT_TRUE(robot::PressControl(finish, IDC_FINISH));
     EXPECT_EQ(0u, run.Wait());
     // The application starts once the readme viewer has ended; it writes its line then.
-    EXPECT_TRUE(WaitForFileText(log, "Tool.exe")) << ReadShared(log);
+    EXPECT_TRUE(WaitForFileText(log, "Tool.exe")) << ReadFileBytes(log);
     EXPECT_TRUE(run.Folder().Exists("viewed.txt"));
     SetEnvironmentVariableA("KV_RECORD_LOG", nullptr);
 }
@@ -641,15 +641,6 @@ bool SelectInBrowser(DWORD pid, HWND browser, const std::string& path)
         VirtualFreeEx(process, remote, 0, MEM_RELEASE);
     CloseHandle(process);
     return selected;
-}
-
-bool HasControlText(HWND window, const std::string& text)
-{
-    for (const robot::ControlInfo& control : robot::ListControls(window)) {
-        if (control.text == text)
-            return true;
-    }
-    return false;
 }
 
 TEST(Wizard, BrowsedFolderTakesTheDefaultDirectoryNameAndUpdatesTheFreeSpace)
