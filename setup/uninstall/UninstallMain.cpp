@@ -135,12 +135,6 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
     std::vector<std::string> args(__argv, __argv + __argc);
     if (args.size() >= 2 && IsOption(args[1], kCleanupOption))
         return Cleanup(args);
-    // Started from its own folder (the reinstall question does), it must not hold that
-    // folder as its current one while it removes it.
-    char temp[MAX_PATH] = {};
-    DWORD tempLength = GetTempPathA(MAX_PATH, temp);
-    if (tempLength > 0 && tempLength < MAX_PATH)
-        SetCurrentDirectoryA(temp);
 
     bool silent = false, planOnly = false;
     std::string self = ModulePath();
@@ -153,8 +147,21 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
         else
             logPath = args[i];
     }
-    if (logPath.empty())
+    if (logPath.empty()) {
         logPath = self.substr(0, self.rfind('\\') + 1) + "setup.log";
+    } else {
+        // The log names itself by its full path.
+        char full[MAX_PATH] = {};
+        DWORD length = GetFullPathNameA(logPath.c_str(), MAX_PATH, full, nullptr);
+        if (length > 0 && length < MAX_PATH)
+            logPath = full;
+    }
+    // Started from its own folder (the reinstall question does), it must not hold that
+    // folder as its current one while it removes it.
+    char temp[MAX_PATH] = {};
+    DWORD tempLength = GetTempPathA(MAX_PATH, temp);
+    if (tempLength > 0 && tempLength < MAX_PATH)
+        SetCurrentDirectoryA(temp);
 
     bool found = false;
     const std::string text = ReadWholeFile(logPath, found);
