@@ -10,6 +10,8 @@ namespace snapshot {
 // Reasons are given with each rule; the list is kept to what the prefix changed by
 // itself in the round trips, once the session's first window had been made.
 const std::vector<Churn> kWineChurn = {
+    {"value HKLM\\System\\CurrentControlSet\\Control\\ServiceCurrent|",
+     "services.exe counts there every service it starts, whenever a program needs one"},
     {"key HKCU\\Software\\Wine\\Temporary System Parameters\\",
      "user32 keeps the session's system parameters there as programs first ask for them"},
     {"value HKCU\\Software\\Wine\\Temporary System Parameters\\",
