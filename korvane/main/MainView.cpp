@@ -97,10 +97,12 @@ void TFMainKvKorvane::TreeLinksChanging(TreeNode node, bool&) {
 
 void TFMainKvKorvane::TreeLinksEnter() { SelectFolderFromTree(false); }
 
-void TFMainKvKorvane::TreeLinksMouseDown(MouseButton, unsigned, int x, int y) {
+void TFMainKvKorvane::TreeLinksMouseDown(MouseButton button, unsigned, int x, int y) {
     TreeNode node = TreeLinks.NodeAt(x, y);
     if (!node) return;
-    node.Select();
+    // The tree selects the node of a left press itself, after this: selected here first, the
+    // press would count as the second click on a selected node, which starts a rename.
+    if (button != MouseButton::Left) node.Select();
     clickedNode_ = node;
     if (node == TreeLinks.Root()) {
         Store.SetCurrentFolder(RootFolder);

@@ -5,9 +5,12 @@
 //   ViewDriver key <END|HOME|DOWN|F4|F7>     a key pressed in the link list
 //   ViewDriver popup                         opens the link list's pop-up menu
 //   ViewDriver cancel                        closes an open menu
+//   ViewDriver minimize | restore            the window's system commands, as its caption buttons
+//   ViewDriver size <width> <height>         resizes the window, as a drag of its frame does
 #include <windows.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <initializer_list>
 
@@ -34,8 +37,9 @@ int KeyCode(const char* name) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2 || argc > 3) {
-        std::fprintf(stderr, "usage: ViewDriver <menu letter> [<item letter>] | key <name> | popup | cancel\n");
+    if (argc < 2 || argc > 4) {
+        std::fprintf(stderr, "usage: ViewDriver <menu letter> [<item letter>] | key <name> | popup | cancel | "
+                             "minimize | restore | size <width> <height>\n");
         return 2;
     }
     HWND main = nullptr;
@@ -56,6 +60,10 @@ int main(int argc, char** argv) {
     } else if (named && std::strcmp(argv[1], "cancel") == 0) {
         for (HWND w : {list, main})
             if (w) PostMessageA(w, WM_CANCELMODE, 0, 0);
+    } else if (named && (std::strcmp(argv[1], "minimize") == 0 || std::strcmp(argv[1], "restore") == 0)) {
+        PostMessageA(main, WM_SYSCOMMAND, argv[1][0] == 'm' ? SC_MINIMIZE : SC_RESTORE, 0);
+    } else if (named && std::strcmp(argv[1], "size") == 0 && argc == 4) {
+        SetWindowPos(main, nullptr, 0, 0, std::atoi(argv[2]), std::atoi(argv[3]), SWP_NOMOVE | SWP_NOZORDER);
     } else if (!named) {
         SetForegroundWindow(main);
         PostMessageA(main, WM_SYSCOMMAND, SC_KEYMENU, static_cast<unsigned char>(argv[1][0]));
