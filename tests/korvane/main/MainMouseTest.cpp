@@ -62,4 +62,23 @@ TEST_F(MainMouseTest, ARightClickOnANodeSelectsItAndShowsTheTreeMenu) {
     EXPECT_EQ(main->ClickedNodeText(), "Art");
 }
 
+TEST_F(MainMouseTest, AClickInTheListFromTheTreeChoosesTheRowClicked) {
+    OpenSample();
+    // Rows: Art, News, Archive site, Blog, Search.
+    Focus(main->TreeLinks);
+    {
+        HeldKey button(VK_LBUTTON);
+        ClickRow(main->ListLinks, 3);
+    }
+    ASSERT_TRUE(main->ListLinks.Focused());
+    EXPECT_EQ(main->ListLinks.SelectedIndices(), std::vector<int>{3});
+    EXPECT_EQ(main->CurrentItemIndex, 3);
+
+    // Coming by the keyboard, the focus still moves the selection on by one.
+    Focus(main->EditFind);
+    Focus(main->ListLinks);
+    EXPECT_EQ(main->ListLinks.SelectedIndices(), std::vector<int>{4});
+    EXPECT_EQ(main->CurrentItemIndex, 4);
+}
+
 }  // namespace
