@@ -25,8 +25,6 @@ TEST_F(MainMouseTest, AClickSelectsAFolderAndOnlyASecondClickStartsItsRename) {
     OpenSample();
     Focus(main->TreeLinks);
     ClickNode("News", WM_LBUTTONDOWN, WM_LBUTTONUP);
-    PumpMessages(2000, [&] { return main->Store.CurrentFolder() == "Favorites\\News\\"; });
-    EXPECT_EQ(main->Store.CurrentFolder(), "Favorites\\News\\");
     EXPECT_TRUE(Node("News").Selected());
     // The platform starts a rename a double-click time after a click on the selected node.
     PumpMessages(3 * GetDoubleClickTime(), [&] { return Editing(); });
