@@ -97,10 +97,12 @@ void TFMainKvKorvane::TreeLinksChanging(TreeNode node, bool&) {
 
 void TFMainKvKorvane::TreeLinksEnter() { SelectFolderFromTree(false); }
 
-void TFMainKvKorvane::TreeLinksMouseDown(MouseButton, unsigned, int x, int y) {
+void TFMainKvKorvane::TreeLinksMouseDown(MouseButton button, unsigned, int x, int y) {
     TreeNode node = TreeLinks.NodeAt(x, y);
     if (!node) return;
-    node.Select();
+    // The tree selects the node of a left press itself, after this: selected here first, the
+    // press would count as the second click on a selected node, which starts a rename.
+    if (button != MouseButton::Left) node.Select();
     clickedNode_ = node;
     if (node == TreeLinks.Root()) {
         Store.SetCurrentFolder(RootFolder);
@@ -138,7 +140,10 @@ TListing TFMainKvKorvane::SelectedEntries() const {
 
 void TFMainKvKorvane::ListLinksEnter() {
     int count = ListLinks.Count();
-    if (count > 0) {
+    // A press on a row brings the focus along with the row it chose: moved on, the selection
+    // would leave the row clicked for the one below it, which a drag or the menu then acts on.
+    const bool pressed = GetKeyState(VK_LBUTTON) < 0 || GetKeyState(VK_RBUTTON) < 0;
+    if (count > 0 && !pressed) {
         int sel = ListLinks.SelectedIndex();
         int next = sel < 0 ? 0 : std::min(sel + 1, count - 1);
         ListLinks.SetSelected(-1, false);

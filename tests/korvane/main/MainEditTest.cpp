@@ -13,33 +13,6 @@ using namespace maintest;
 
 class MainEditTest : public MainTest {
 protected:
-    // Runs steps inside the dialog's modal loop once it shows; the steps close it. Returns the
-    // dialog's result, or -1 when open() showed no dialog.
-    int WhileShown(const std::function<void()>& open, const std::function<void()>& steps) {
-        Timer timer;
-        timer.SetInterval(10);
-        bool ran = false;
-        timer.OnTimer = [&] {
-            if (ran || !addItem->Modal()) return;
-            ran = true;
-            timer.SetEnabled(false);
-            steps();
-            if (addItem->Modal() && addItem->GetModalResult() == mrNone) {
-                ADD_FAILURE() << "the dialog is still open";
-                addItem->SetModalResult(mrCancel);
-            }
-        };
-        timer.SetEnabled(true);
-        open();
-        return ran ? addItem->GetModalResult() : -1;
-    }
-
-    // A click of a button of the dialog, as the button reports it.
-    void Click(Button& b) {
-        SendMessageA(addItem->Handle(), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(b.Handle()), BN_CLICKED),
-                     reinterpret_cast<LPARAM>(b.Handle()));
-    }
-
     // Selects a node of the dialog's tree and waits for the folder path to follow.
     void ChooseDialogFolder(const std::string& path) {
         TreeNode n = addItem->TreeViewAdd.Root();
@@ -83,19 +56,6 @@ protected:
             if (r.GetPath() == path) return &r;
         return nullptr;
     }
-    int RowOf(const std::string& name) const {
-        std::vector<std::string> rows = Rows();
-        auto it = std::find(rows.begin(), rows.end(), name);
-        return it == rows.end() ? -1 : static_cast<int>(it - rows.begin());
-    }
-    void ChooseRow(const std::string& name) {
-        Focus(main->ListLinks);
-        int row = RowOf(name);
-        ASSERT_GE(row, 0) << name;
-        SelectRow(row);
-        ASSERT_EQ(main->CurrentItemIndex, row);
-    }
-    MenuItem* ListMenu(const std::string& caption) { return MenuByCaption(&main->PopupList.Items(), caption); }
     MenuItem* TreeMenu(const std::string& caption) { return MenuByCaption(&main->PopupTree.Items(), caption); }
     std::string SelectedRowName() const {
         int row = main->ListLinks.SelectedIndex();
@@ -694,10 +654,7 @@ TEST_F(MainEditTest, EnterAndDoubleClickOpenFoldersAndLinks) {
     OpenSample();
     std::vector<std::string> browsed;
     main->OpenInBrowser = [&](const std::string& url) { browsed.push_back(url); };
-    auto doubleClick = [&] {
-        NMHDR hdr{main->ListLinks.Handle(), 0, static_cast<UINT>(NM_DBLCLK)};
-        SendMessageA(main->Panel3.Handle(), WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&hdr));
-    };
+    auto doubleClick = [&] { DoubleClickList(); };
     auto enter = [&] { PressKey(main->ListLinks.Handle(), VK_RETURN, false); };
 
     ChooseRow("News");

@@ -206,6 +206,50 @@ protected:
         nm.iSubItem = column;
         SendMessageA(main->Panel3.Handle(), WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&nm));
     }
+    // Runs steps inside the dialog's modal loop once it shows; the steps close it. Returns the
+    // dialog's result, or -1 when open() showed no dialog.
+    int WhileShown(const std::function<void()>& open, const std::function<void()>& steps) {
+        Timer timer;
+        timer.SetInterval(10);
+        bool ran = false;
+        timer.OnTimer = [&] {
+            if (ran || !addItem->Modal()) return;
+            ran = true;
+            timer.SetEnabled(false);
+            steps();
+            if (addItem->Modal() && addItem->GetModalResult() == mrNone) {
+                ADD_FAILURE() << "the dialog is still open";
+                addItem->SetModalResult(mrCancel);
+            }
+        };
+        timer.SetEnabled(true);
+        open();
+        return ran ? addItem->GetModalResult() : -1;
+    }
+
+    // A click of a button of the dialog, as the button reports it.
+    void Click(Button& b) {
+        SendMessageA(addItem->Handle(), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(b.Handle()), BN_CLICKED),
+                     reinterpret_cast<LPARAM>(b.Handle()));
+    }
+    int RowOf(const std::string& name) const {
+        std::vector<std::string> rows = Rows();
+        auto it = std::find(rows.begin(), rows.end(), name);
+        return it == rows.end() ? -1 : static_cast<int>(it - rows.begin());
+    }
+    void ChooseRow(const std::string& name) {
+        Focus(main->ListLinks);
+        int row = RowOf(name);
+        ASSERT_GE(row, 0) << name;
+        SelectRow(row);
+        ASSERT_EQ(main->CurrentItemIndex, row);
+    }
+    MenuItem* ListMenu(const std::string& caption) { return MenuByCaption(&main->PopupList.Items(), caption); }
+    // A double-click on the list as the list reports it to its parent.
+    void DoubleClickList() {
+        NMHDR hdr{main->ListLinks.Handle(), 0, static_cast<UINT>(NM_DBLCLK)};
+        SendMessageA(main->Panel3.Handle(), WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&hdr));
+    }
     void SelectRow(int row) {
         main->ListLinks.SetSelected(-1, false);
         main->ListLinks.SetSelected(row, true);

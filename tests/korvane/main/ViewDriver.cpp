@@ -4,21 +4,38 @@
 //   ViewDriver <menu letter>                 opens that menu and leaves it open
 //   ViewDriver key <END|HOME|DOWN|F4|F7>     a key pressed in the link list
 //   ViewDriver popup                         opens the link list's pop-up menu
+//   ViewDriver treepopup                     right-clicks the tree's second node, as the mouse does
 //   ViewDriver cancel                        closes an open menu
+//   ViewDriver minimize | restore            the window's system commands, as its caption buttons
+//   ViewDriver size <width> <height>         resizes the window, as a drag of its frame does
 #include <windows.h>
+#include <commctrl.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <initializer_list>
 
 namespace {
 
-BOOL CALLBACK FindList(HWND w, LPARAM found) {
+struct ChildOfClass {
+    const char* className;
+    HWND found;
+};
+
+BOOL CALLBACK FindChild(HWND w, LPARAM param) {
+    auto* search = reinterpret_cast<ChildOfClass*>(param);
     char cls[32];
     GetClassNameA(w, cls, sizeof cls);
-    if (std::strcmp(cls, "SysListView32") != 0) return TRUE;
-    *reinterpret_cast<HWND*>(found) = w;
+    if (std::strcmp(cls, search->className) != 0) return TRUE;
+    search->found = w;
     return FALSE;
+}
+
+HWND Child(HWND parent, const char* className) {
+    ChildOfClass search{className, nullptr};
+    EnumChildWindows(parent, FindChild, reinterpret_cast<LPARAM>(&search));
+    return search.found;
 }
 
 int KeyCode(const char* name) {
@@ -34,8 +51,9 @@ int KeyCode(const char* name) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2 || argc > 3) {
-        std::fprintf(stderr, "usage: ViewDriver <menu letter> [<item letter>] | key <name> | popup | cancel\n");
+    if (argc < 2 || argc > 4) {
+        std::fprintf(stderr, "usage: ViewDriver <menu letter> [<item letter>] | key <name> | popup | cancel | "
+                             "treepopup | minimize | restore | size <width> <height>\n");
         return 2;
     }
     HWND main = nullptr;
@@ -44,8 +62,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "no Korvane window\n");
         return 1;
     }
-    HWND list = nullptr;
-    EnumChildWindows(main, FindList, reinterpret_cast<LPARAM>(&list));
+    HWND list = Child(main, "SysListView32");
+    HWND tree = Child(main, "SysTreeView32");
     const bool named = std::strlen(argv[1]) > 1;
     if (named && std::strcmp(argv[1], "key") == 0 && argc == 3 && list && KeyCode(argv[2])) {
         PostMessageA(list, WM_KEYDOWN, KeyCode(argv[2]), 0);
@@ -53,9 +71,24 @@ int main(int argc, char** argv) {
     } else if (named && std::strcmp(argv[1], "popup") == 0 && list) {
         // Posted: the menu runs its own loop until it is closed.
         PostMessageA(list, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(list), -1);
+    } else if (named && std::strcmp(argv[1], "treepopup") == 0 && tree) {
+        // The tree reports the click with the pointer's place: the pointer goes there first.
+        // The second row (the root's first child), by the tree's row height and indent; no
+        // pointer can be handed to another process's tree.
+        int row = static_cast<int>(SendMessageA(tree, TVM_GETITEMHEIGHT, 0, 0));
+        int indent = static_cast<int>(SendMessageA(tree, TVM_GETINDENT, 0, 0));
+        POINT at{2 * indent + 20, row + row / 2}, screen = at;
+        ClientToScreen(tree, &screen);
+        SetCursorPos(screen.x, screen.y);
+        PostMessageA(tree, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(at.x, at.y));
+        PostMessageA(tree, WM_RBUTTONUP, 0, MAKELPARAM(at.x, at.y));
     } else if (named && std::strcmp(argv[1], "cancel") == 0) {
-        for (HWND w : {list, main})
+        for (HWND w : {list, tree, main})
             if (w) PostMessageA(w, WM_CANCELMODE, 0, 0);
+    } else if (named && (std::strcmp(argv[1], "minimize") == 0 || std::strcmp(argv[1], "restore") == 0)) {
+        PostMessageA(main, WM_SYSCOMMAND, argv[1][0] == 'm' ? SC_MINIMIZE : SC_RESTORE, 0);
+    } else if (named && std::strcmp(argv[1], "size") == 0 && argc == 4) {
+        SetWindowPos(main, nullptr, 0, 0, std::atoi(argv[2]), std::atoi(argv[3]), SWP_NOMOVE | SWP_NOZORDER);
     } else if (!named) {
         SetForegroundWindow(main);
         PostMessageA(main, WM_SYSCOMMAND, SC_KEYMENU, static_cast<unsigned char>(argv[1][0]));

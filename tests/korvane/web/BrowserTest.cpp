@@ -13,21 +13,10 @@ using namespace forms;
 
 namespace {
 
-// Under Wine the browser control has no engine to draw pages; a Wine that could load its HTML
-// library would stop at a question about installing the engine. The test environment disables
-// that library (scripts/as-test-user); anywhere else these tests do not run.
-bool WineWouldAskForAnEngine() {
-    if (!GetProcAddress(GetModuleHandleA("ntdll.dll"), "wine_get_version")) return false;
-    HMODULE html = LoadLibraryA("mshtml.dll");
-    if (!html) return false;
-    FreeLibrary(html);
-    return true;
-}
-
 class BrowserTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (WineWouldAskForAnEngine())
+        if (webtest::WineWouldAskForAnEngine())
             GTEST_SKIP() << "mshtml is enabled: run through scripts/as-test-user (WINEDLLOVERRIDES=mshtml=)";
         Application& app = Application::Instance();
         app.Initialize();

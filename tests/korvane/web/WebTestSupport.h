@@ -66,6 +66,17 @@ inline std::string ReadWholeFile(const std::string& path) {
     return s.str();
 }
 
+// Under Wine the browser control has no engine to draw pages; a Wine that could load its HTML
+// library would stop at a question about installing the engine. The test environment disables
+// that library (scripts/as-test-user); anywhere else these tests do not run.
+inline bool WineWouldAskForAnEngine() {
+    if (!GetProcAddress(GetModuleHandleA("ntdll.dll"), "wine_get_version")) return false;
+    HMODULE html = LoadLibraryA("mshtml.dll");
+    if (!html) return false;
+    FreeLibrary(html);
+    return true;
+}
+
 // Runs the message loop until done() or the time-out; true when done() came true.
 inline bool WaitUntil(const std::function<bool()>& done, DWORD timeoutMs = 15000) {
     DWORD start = GetTickCount();
