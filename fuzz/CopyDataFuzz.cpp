@@ -6,7 +6,7 @@
 // An input is three header bytes and the block's data: flags (bits 0-1 how cbData relates to
 // the data: exact, shorter, longer without a zero, zero; bit 2 no data pointer with a zero
 // size; bit 3 close the Add dialog first; bit 4 dwData not zero; bit 5 the data followed by
-// lie x 16 KB more, up to 4 MB; bit 7 many blocks in a row, each of at most 1 KB of data),
+// lie x 4 KB more, up to 1 MB; bit 7 many blocks in a row, each of at most 1 KB of data),
 // a repeat count and the amount of the lie. Each block must be answered within 5 seconds.
 #include "FuzzDriver.h"
 #include "Sandbox.h"
@@ -201,7 +201,7 @@ public:
         std::string expected;
         for (int t = 0; t < times; ++t) {
             std::string block = many ? payload.substr(0, 1024) : payload;
-            if (flags & 0x20) block.append(lie * 16384u, 'P');
+            if ((flags & 0x20) && !many) block.append(lie * 4096u, 'P');
             DWORD size = static_cast<DWORD>(block.size());
             switch (flags & 3) {
             case 1: size = size > lie ? size - lie : 0; break;

@@ -63,6 +63,8 @@ TEST(Sandbox, ConfinedPathsStayInsideTheFolder) {
         {"..\\sand\\a", false},         {"a", false},
     };
     for (const auto& c : cases) EXPECT_EQ(c.confined, fuzz::IsConfined(c.path, folder)) << c.path;
+    // Under Wine a path of 64 KiB wraps around to its first characters: "C:\sand" here.
+    EXPECT_FALSE(fuzz::IsConfined(folder + "\\" + std::string(65536 - folder.size() - 1, 'x'), folder));
 }
 
 std::string Folder(const std::string& name) {

@@ -29,13 +29,13 @@ public:
     }
 
     void Begin(const std::string& sandbox, const std::string&) override {
-        favorites_ = sandbox + "\\Favorites";
+        folder_ = fuzz::InputFolder(sandbox + "\\Favorites");
         saved_ = sandbox + "\\scan.ldb";
     }
 
     fuzz::Outcome Run(const std::string& input) override {
-        fuzz::RemoveTree(favorites_);
-        FUZZ_CHECK(CreateDirectoryA(favorites_.c_str(), nullptr), favorites_);
+        FUZZ_CHECK(folder_.Renew(), folder_.Path());
+        favorites_ = folder_.Path();
         bool refused = !WriteTree(input);
 
         TLinkList list;
@@ -94,6 +94,7 @@ private:
         return all;
     }
 
+    fuzz::InputFolder folder_;
     std::string favorites_, saved_;
 };
 

@@ -2,7 +2,8 @@
 // an install log in imitation (it records and writes nothing). "%Sandbox%" in a record stands
 // for this run's folder. A record is handed to its handler only when everything it would write
 // stays in the sandbox (files and folders) or below HKCU\Software\KorvaneFuzz (registry);
-// the others count as refused, so a run never changes the machine outside those places.
+// the others are skipped, so a run never changes the machine outside those places. An input is
+// refused (a handled error) when setup wrote error lines for it.
 #include "FuzzDriver.h"
 #include "Sandbox.h"
 
@@ -70,13 +71,13 @@ public:
 
     void Begin(const std::string& sandbox, const std::string& data) override {
         sandbox_ = sandbox;
-        root_ = sandbox + "\\r";
+        folder_ = fuzz::InputFolder(sandbox + "\\r");
         archive_ = data + "\\seeds\\zip\\package.zip";
         emptyLog_ = InstallLog(sandbox + "\\setup.log", true).Text();
         SetCurrentDirectoryA(sandbox.c_str());
-        // Under Wine, saving a shell link starts a menu builder and waits for it: a process per
-        // shortcut record, and menu entries for links it takes for start menu ones. The builder
-        // is kept from starting (the variable means nothing to Windows).
+        // Under Wine, saving a shell link starts a menu builder, which would make menu entries
+        // for links it takes for start menu ones. Its process still starts but ends at once
+        // (the variable means nothing to Windows).
         char overrides[1024] = "";
         GetEnvironmentVariableA("WINEDLLOVERRIDES", overrides, sizeof overrides);
         SetEnvironmentVariableA("WINEDLLOVERRIDES", (std::string(overrides) + (*overrides ? ";" : "") +
@@ -84,8 +85,8 @@ public:
     }
 
     fuzz::Outcome Run(const std::string& input) override {
-        fuzz::RemoveTree(root_);
-        FUZZ_CHECK(CreateDirectoryA(root_.c_str(), nullptr), root_);
+        FUZZ_CHECK(folder_.Renew(), folder_.Path());
+        root_ = folder_.Path();
         const IniFile ini = IniFile::FromText(input);
         InstallLog log(sandbox_ + "\\setup.log", true);
         ErrorLog errors(root_, nullptr);
@@ -109,10 +110,7 @@ public:
                     std::string line;
                     ini.GetLine(s.section, n, line);
                     Expand(line);
-                    if (!Confined(s.kind, line)) {
-                        refused = true;
-                        continue;
-                    }
+                    if (!Confined(s.kind, line)) continue;
                     handler.Apply(line);
                     Undo(s.kind, line);
                 }
@@ -177,6 +175,7 @@ private:
         }
     }
 
+    fuzz::InputFolder folder_;
     std::string sandbox_, root_, archive_, emptyLog_;
 };
 

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <set>
 
 namespace {
 
@@ -48,6 +49,11 @@ std::vector<std::pair<std::string, std::string>> SplitFiles(const std::string& i
     return files;
 }
 
+std::string Lower(std::string s) {
+    CharLowerBuffA(&s[0], static_cast<DWORD>(s.size()));
+    return s;
+}
+
 void CheckExpanded(SetupConfig& config, const std::string& name, const std::string& value) {
     FUZZ_CHECK(value.size() <= std::max(kMaxExpanded, config.GetVariable(name, false).size()), name);
 }
@@ -66,38 +72,45 @@ public:
     }
 
     void Begin(const std::string& sandbox, const std::string&) override {
-        sandbox_ = sandbox;
         folder_ = sandbox + "\\setup";
-    }
-
-    fuzz::Outcome Run(const std::string& input) override {
-        SetCurrentDirectoryA(sandbox_.c_str());
-        fuzz::RemoveTree(folder_);
         FUZZ_CHECK(CreateDirectoryA(folder_.c_str(), nullptr), folder_);
-        for (const auto& file : SplitFiles(input)) {
-            const std::string path = folder_ + "\\" + file.first;
-            if (fuzz::IsConfined(path, folder_)) fuzz::WriteFileBytes(path, file.second);
-        }
         fuzz::WriteFileBytes(folder_ + "\\setup.zip", "PK");
         // The configuration looks for setup.zip in the current folder.
         SetCurrentDirectoryA(folder_.c_str());
+    }
+
+    fuzz::Outcome Run(const std::string& input) override {
+        // The folder holds this input's files only: those of the input before that this one
+        // does not write again go (rewriting costs less than removing the folder each time).
+        // Names are kept in lower case: the file system ignores case. setup.zip is put back.
+        std::set<std::string> written;
+        for (const auto& file : SplitFiles(input)) {
+            const std::string path = folder_ + "\\" + file.first;
+            if (fuzz::IsConfined(path, folder_) && fuzz::WriteFileBytes(path, file.second)) written.insert(Lower(path));
+        }
+        const std::string zip = Lower(folder_ + "\\setup.zip");
+        for (const std::string& path : written_) {
+            if (written.count(path)) continue;
+            if (path == zip) fuzz::WriteFileBytes(path, "PK");
+            else DeleteFileA(path.c_str());
+        }
+        written_ = written;
         std::unique_ptr<SetupConfig> config;
         bool refused = false;
         try {
             config.reset(new SetupConfig(folder_));
-            Exercise(*config, refused);
+            Exercise(*config);
         } catch (const FileException&) {
             refused = true;
         } catch (const WinException&) {
             refused = true;
         }
         config.reset();
-        SetCurrentDirectoryA(sandbox_.c_str());
         return refused ? fuzz::Outcome::Refused : fuzz::Outcome::Accepted;
     }
 
 private:
-    void Exercise(SetupConfig& config, bool& refused) {
+    void Exercise(SetupConfig& config) {
         const struct {
             const char* variable;
             std::string (SetupConfig::*get)();
@@ -132,12 +145,12 @@ private:
         for (int n = 0; n < 6; ++n) {
             std::string name;
             if (!config.GetLanguageName(n, name)) break;
-            // Only language files inside the setup folder: a name may point anywhere.
+            // Only language files inside the setup folder: a name may point anywhere. A list
+            // naming a missing file is the wizard's to report when the user picks it.
             if (!fuzz::IsConfined(folder_ + "\\" + name + ".dat", folder_)) continue;
             try {
                 config.LoadLanguage(name);
             } catch (const FileException&) {
-                refused = true;
             }
             for (int s = 0; s < 40; ++s) config.FormatString(s, "argument");
         }
@@ -179,7 +192,8 @@ private:
         }
     }
 
-    std::string sandbox_, folder_;
+    std::string folder_;
+    std::set<std::string> written_;
 };
 
 }  // namespace

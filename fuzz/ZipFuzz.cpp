@@ -71,12 +71,12 @@ public:
         return format;
     }
 
-    void Begin(const std::string& sandbox, const std::string&) override { sandbox_ = sandbox; }
+    void Begin(const std::string& sandbox, const std::string&) override { folder_ = fuzz::InputFolder(sandbox + "\\w"); }
 
     fuzz::Outcome Run(const std::string& input) override {
-        const std::string work = sandbox_ + "\\w", archive = work + "\\in\\archive.zip", out = work + "\\out",
-                          record = work + "\\rec";
-        fuzz::RemoveTree(work);
+        FUZZ_CHECK(folder_.Renew(), folder_.Path());
+        const std::string& work = folder_.Path();
+        const std::string archive = work + "\\in\\archive.zip", out = work + "\\out", record = work + "\\rec";
         FUZZ_CHECK(fuzz::MakeFolders(work + "\\in") && fuzz::MakeFolders(out), work);
         FUZZ_CHECK(fuzz::WriteFileBytes(archive, input), archive);
 
@@ -120,7 +120,7 @@ public:
     }
 
 private:
-    std::string sandbox_;
+    fuzz::InputFolder folder_;
 };
 
 }  // namespace

@@ -25,9 +25,9 @@ struct Options {
     long count = 1000;
     unsigned long long seed = 1;
     DWORD timeoutMs = 0;
-    std::string out, data, replay, sandbox, mapping;
+    std::string out, data, replay, sandbox, mapping, temp, save;
     bool worker = false;
-    long first = 0, end = 0;
+    long first = 0, end = 0, input = -1;
 };
 
 // What the worker tells the supervisor, in memory both map.
@@ -38,6 +38,8 @@ struct Shared {
     volatile LONG began;        // the worker's Begin has returned
     volatile LONG handled, crashes, hangs, failed;
     volatile DWORD exceptionCode;
+    volatile LONG slowest;         // the input that took longest, and its milliseconds
+    volatile DWORD slowestMs;
 };
 
 Shared* shared = nullptr;
@@ -189,6 +191,11 @@ int RunWorker(Target& target, const Options& options) {
             Count(kind);
             Report(options, target, corpus, kind, i, input, what);
         }
+        const DWORD took = GetTickCount() - shared->caseStart;
+        if (took > shared->slowestMs) {
+            shared->slowestMs = took;
+            shared->slowest = i;
+        }
         shared->current = -1;
         shared->next = i + 1;
     }
@@ -338,6 +345,9 @@ bool ParseOptions(int argc, char** argv, Options& o) {
         else if (a == "--data" && value(o.data)) {}
         else if (a == "--replay" && value(o.replay)) {}
         else if (a == "--sandbox" && value(o.sandbox)) {}
+        else if (a == "--temp" && value(o.temp)) {}
+        else if (a == "--input" && value(v)) o.input = std::strtol(v.c_str(), nullptr, 10);
+        else if (a == "--save" && value(o.save)) {}
         else if (a == "--worker" && i + 3 < argc) {
             o.worker = true;
             o.mapping = argv[++i];
@@ -352,7 +362,8 @@ bool ParseOptions(int argc, char** argv, Options& o) {
 }
 
 int Replay(Target& target, const Options& options) {
-    std::string input = ReadFileBytes(options.replay);
+    const std::string input = options.input >= 0 ? Corpus(target, options.data).Input(options.input, options.seed)
+                                                 : ReadFileBytes(options.replay);
     target.Begin(options.sandbox, options.data);
     Finding::Kind kind;
     std::string what;
@@ -360,8 +371,9 @@ int Replay(Target& target, const Options& options) {
     bool ok = RunOne(target, input, kind, what, refused);
     target.End();
     target.CleanUp(options.sandbox);
-    if (ok) std::printf("%s: %s\n", options.replay.c_str(), refused ? "refused (handled error)" : "accepted");
-    else std::printf("%s: %s: %s\n", options.replay.c_str(), KindName(kind), what.c_str());
+    const std::string name = options.input >= 0 ? "input " + std::to_string(options.input) : options.replay;
+    if (ok) std::printf("%s: %s\n", name.c_str(), refused ? "refused (handled error)" : "accepted");
+    else std::printf("%s: %s: %s\n", name.c_str(), KindName(kind), what.c_str());
     return ok ? 0 : 1;
 }
 
@@ -386,11 +398,20 @@ int Main(Target& target, int argc, char** argv) {
     }
     if (options.worker) return RunWorker(target, options);
 
-    std::string sandbox = TempFolderPath() + "kvfuzz-" + target.Name() + "-" + std::to_string(GetCurrentProcessId());
-    RemoveTree(sandbox);
-    CreateDirectoryA(sandbox.c_str(), nullptr);
+    const std::string name = "kvfuzz-" + target.Name() + "-" + std::to_string(GetCurrentProcessId());
+    std::string sandbox;
+    auto makeSandbox = [&](const std::string& parent) {
+        sandbox = parent + name;
+        RemoveTree(sandbox);
+        return CreateDirectoryA(sandbox.c_str(), nullptr) != 0;
+    };
+    if (options.temp.empty() || !makeSandbox(options.temp + "\\")) makeSandbox(TempFolderPath());
     options.sandbox = sandbox;
-    if (!options.replay.empty()) {
+    if (options.input >= 0 && !options.save.empty()) {
+        RemoveTree(sandbox);
+        return WriteFileBytes(options.save, Corpus(target, options.data).Input(options.input, options.seed)) ? 0 : 2;
+    }
+    if (!options.replay.empty() || options.input >= 0) {
         int status = Replay(target, options);
         RemoveTree(sandbox);
         return status;
@@ -415,6 +436,7 @@ int Main(Target& target, int argc, char** argv) {
                 target.Name().c_str(), ran ? total : static_cast<long>(counts.next), static_cast<long>(counts.crashes),
                 static_cast<long>(counts.hangs), static_cast<long>(counts.failed), static_cast<long>(counts.handled),
                 seconds, options.seed, corpus.Regressions(), corpus.Fixed() - corpus.Regressions());
+    std::printf("slowest: input %ld, %lu ms\n", static_cast<long>(counts.slowest), static_cast<unsigned long>(counts.slowestMs));
     if (counts.crashes || counts.hangs || counts.failed) std::printf("findings are in %s\n", options.out.c_str());
     if (!ran) return 2;
     return counts.crashes || counts.hangs || counts.failed ? 1 : 0;

@@ -73,7 +73,11 @@ private:
 //   --out DIR        the findings folder (default: a folder below %TEMP%)
 //   --data DIR       the folder holding seeds\<name> and regressions\<name> (default: the
 //                    program's own folder)
+//   --temp DIR       where the run's sandbox folder is made (default: %TEMP%); a folder in
+//                    memory makes the inputs that touch files several times faster
 //   --replay FILE    runs one file in this process and prints its outcome
+//   --input K        the same for the K-th input of the run (with the same --seed);
+//                    with --save FILE, writes that input to FILE instead
 int Main(Target& target, int argc, char** argv);
 
 }  // namespace fuzz

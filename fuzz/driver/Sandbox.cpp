@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 
 namespace fuzz {
 
@@ -84,6 +85,21 @@ bool IsDeviceName(std::string component) {
 
 }  // namespace
 
+bool InputFolder::Renew() {
+    // A file may still be open in a process the input started (under Wine, saving a shell link
+    // starts a menu builder that reads it): wait a little for it to let go.
+    for (DWORD start = GetTickCount(); GetTickCount() - start < 2000; Sleep(20)) {
+        RemoveTree(path_);
+        if (CreateDirectoryA(path_.c_str(), nullptr)) return true;
+    }
+    std::string left;
+    for (const std::string& entry : TreeListing(path_)) left += " \"" + entry + "\"";
+    std::printf("note: %s could not be emptied (%s ); the next inputs use a new folder\n", path_.c_str(), left.c_str());
+    path_ = base_ + "-" + std::to_string(++replaced_);
+    RemoveTree(path_);
+    return CreateDirectoryA(path_.c_str(), nullptr) != 0;
+}
+
 std::vector<std::string> TreeListing(const std::string& folder) {
     std::vector<std::string> out;
     List(folder, "", out);
@@ -92,6 +108,9 @@ std::vector<std::string> TreeListing(const std::string& folder) {
 }
 
 bool IsConfined(const std::string& path, const std::string& folder) {
+    // Wine keeps the length of a path given to an ANSI file function in 16 bits: a path of
+    // 64 KiB or more wraps around and names a place far shorter, outside the folder.
+    if (path.size() >= 32768) return false;
     if (path.size() <= folder.size() + 1 || path.compare(0, folder.size(), folder) != 0 || path[folder.size()] != '\\')
         return false;
     const std::string rest = path.substr(folder.size() + 1);
@@ -100,10 +119,10 @@ bool IsConfined(const std::string& path, const std::string& folder) {
     for (;;) {
         size_t end = rest.find('\\', start);
         std::string component = rest.substr(start, end == std::string::npos ? std::string::npos : end - start);
-        // Trailing dots and blanks are dropped by the system, so "..." and ". ." are ".." too.
-        std::string bare = component;
-        while (!bare.empty() && (bare.back() == '.' || bare.back() == ' ')) bare.pop_back();
-        if ((bare.empty() && !component.empty()) || IsDeviceName(component)) return false;
+        // The system drops trailing dots and blanks ("..." is ".."), and Wine does so only in
+        // part, making names it cannot remove again.
+        if ((!component.empty() && (component.back() == '.' || component.back() == ' ')) || IsDeviceName(component))
+            return false;
         if (end == std::string::npos) return true;
         start = end + 1;
     }

@@ -20,9 +20,24 @@ bool WriteFileBytes(const std::string& path, const std::string& bytes);
 // file's size, sorted; for checking that nothing appeared or changed outside a target.
 std::vector<std::string> TreeListing(const std::string& folder);
 
+// A folder emptied before each input. When something in it cannot be removed within two
+// seconds, the next input gets a new folder instead (and a note says so), so that no input sees
+// what one before it left.
+class InputFolder {
+public:
+    explicit InputFolder(std::string base = std::string()) : base_(std::move(base)), path_(base_) {}
+    const std::string& Path() const { return path_; }
+    // Empties the folder, or replaces it, and creates it; false when no folder could be made.
+    bool Renew();
+private:
+    std::string base_, path_;
+    int replaced_ = 0;
+};
+
 // Whether path names a place inside folder however the system reads it: it starts with
-// folder and a backslash, has no ".." or "." component, no drive or stream colon after the
-// folder, no forward slash and no device name as a component. Inputs whose paths fail this
+// folder and a backslash, has no ".." or "." component, no component the system would change
+// (trailing dots or blanks), no drive or stream colon after the folder, no forward slash, no
+// device name as a component, and is shorter than 32 KiB. Inputs whose paths fail this
 // are not handed to code that writes, so a fuzz run never writes outside its sandbox.
 bool IsConfined(const std::string& path, const std::string& folder);
 
