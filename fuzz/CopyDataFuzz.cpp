@@ -160,9 +160,10 @@ public:
         fuzz::InputFormat format;
         format.Tokens = {"\r\n", "\n", "\r", std::string(1, '\0'), "blank", "http://", "\xFF\xFE"};
         format.Separators = std::string("\r\n\0", 3);
-        // A line goes into the Add dialog's field, which under Wine lays out a long line slowly
-        // (a 1 MB line takes seconds); longer blocks come from the padding.
-        format.MaxSize = 64 * 1024;
+        // A line goes into the Add dialog's field, which under Wine lays out a long line slowly:
+        // 40 KB of non-ASCII characters keep Korvane from answering for over 5 seconds (kept
+        // in fuzz/unmended/copydata). Longer blocks come from the padding.
+        format.MaxSize = 8 * 1024;
         return format;
     }
 

@@ -155,7 +155,11 @@ private:
         case Kind::FileTypes:
             return StartsWith(Decoded(fields, 0), ".kvfuzz") && StartsWith(Decoded(fields, 1), "KvFuzz.");
         case Kind::Shortcuts: return Inside(RecordField(fields, 1));
-        case Kind::IniFiles: return Inside(RecordField(fields, 0));
+        case Kind::IniFiles:
+            // Wine's profile functions crash on a text of 32 KiB or more (its length in bytes
+            // overflows 16 bits); Windows writes it. Kept in fuzz/unmended/records.
+            return Inside(RecordField(fields, 0)) &&
+                   std::all_of(fields.begin(), fields.end(), [](const std::string& f) { return f.size() < 32767; });
         }
         return false;
     }
