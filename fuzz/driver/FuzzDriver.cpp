@@ -358,6 +358,10 @@ bool ParseOptions(int argc, char** argv, Options& o) {
             return false;
         }
     }
+    // A folder given with a trailing backslash would escape the quote around it in the worker's
+    // command line.
+    for (std::string* folder : {&o.out, &o.data, &o.temp})
+        while (folder->size() > 3 && folder->back() == '\\') folder->pop_back();
     return o.count >= 0;
 }
 
