@@ -61,13 +61,13 @@ void CheckSorted(const TLinkList& list, const std::string& after) {
         FUZZ_CHECK(CompareRecordPaths(list[i - 1], list[i]) <= 0, "list out of order after " + after);
 }
 
-// Only an Explorer listing has the ".." entry, and first; a Classic listing has links only.
+// An Explorer listing below the root has one ".." entry (a folder whose name sorts before it
+// is placed above it, as the listing's rule says); a Classic listing has named links only.
 void CheckListing(const LinkStore& store, const TListing& listing, bool explorer) {
-    for (size_t i = 0; i < listing.size(); ++i) {
-        const TListEntry& e = listing[i];
-        FUZZ_CHECK(!e.IsUp() || (explorer && i == 0), store.CurrentFolder());
-        if (!explorer) FUZZ_CHECK(!e.IsFolder() && !e.Name.empty(), store.CurrentFolder());
-    }
+    const size_t ups = std::count_if(listing.begin(), listing.end(), [](const TListEntry& e) { return e.IsUp(); });
+    FUZZ_CHECK(ups == (explorer && !store.SubPath().empty() ? 1u : 0u), store.CurrentFolder());
+    if (!explorer)
+        for (const TListEntry& e : listing) FUZZ_CHECK(!e.IsFolder() && !e.Name.empty(), store.CurrentFolder());
 }
 
 // Up to limit folder paths the records name, root first.
