@@ -175,7 +175,12 @@ int RunWorker(Target& target, const Options& options) {
     std::set_terminate([] { OnAbort(0); });
 
     Corpus corpus(target, options.data);
-    target.Begin(options.sandbox, options.data);
+    try {
+        target.Begin(options.sandbox, options.data);
+    } catch (const std::exception& e) {
+        std::printf("the run could not begin: %s\n", e.what());
+        return 2;
+    }
     shared->began = 1;
     for (long i = options.first; i < options.end; ++i) {
         std::string input = corpus.Input(i, options.seed);
