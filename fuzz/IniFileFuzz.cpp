@@ -5,6 +5,8 @@
 #include "IniFile.h"
 
 #include <set>
+#include <string_view>
+#include <unordered_set>
 
 namespace {
 
@@ -42,6 +44,11 @@ public:
 
     fuzz::Outcome Run(const std::string& input) override {
         IniFile ini = IniFile::FromText(input);
+        // The lines of the text, looked up whole: finding a long line in the text instead would
+        // cost the text's length for every character of a long run.
+        std::unordered_set<std::string_view> lines;
+        for (size_t at = 0, end; (end = input.find("\r\n", at)) != std::string::npos; at = end + 2)
+            lines.insert(std::string_view(input).substr(at, end - at));
         std::set<std::string> sections = Names(input, 8, true);
         sections.insert("SETUP_INFO");
         sections.insert("");
@@ -63,7 +70,7 @@ public:
                 bool found = ini.GetValue(section, key, std::string(), value);
                 FUZZ_CHECK(found == !value.empty(), key);
                 // A value comes whole from one line of the text.
-                if (found) FUZZ_CHECK(input.find(key + "=" + value + "\r\n") != std::string::npos, key);
+                if (found) FUZZ_CHECK(lines.count(key + "=" + value), key);
                 bool flag = ini.GetBool(section, key, true);
                 if (!found) FUZZ_CHECK(flag, key);
                 // The default stands for a missing key; a key without a value gives an empty text.
