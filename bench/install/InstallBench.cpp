@@ -1,150 +1,197 @@
-// Installs a package of 200 files (100 MiB) with the installation worker and
-// compares the time with plain copies of the same bytes. Prints a table.
-#include "InstallWorker.h"
-#include "SetupConfig.h"
+// Times the installation of the same 200 files by setup (unattended, built without its
+// pause per record), by silent NSIS installers, and by the archive reads alone, deflated
+// and stored, in interleaved rounds; prints the medians and their ratios.
+//   install_bench.exe <inputs folder> [rounds]
+// The inputs folder is bench/install/run's: data\, deflated.zip, stored.zip,
+// nsis-zlib.exe, nsis-stored.exe and setup_bench.exe.
 #include "TestFolder.h"
 #include "ZipReader.h"
 
 #include <windows.h>
 
-#include <commctrl.h>
-
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace {
 
-const int kFiles = 200;
-
-std::string Folder(const char* path) {
-    std::string text = path;
-    return text.substr(0, text.rfind('\\'));
-}
-
-void WriteText(const std::string& path, const std::string& text) {
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) return;
-    std::fwrite(text.data(), 1, text.size(), file);
-    std::fclose(file);
-}
-
-double Seconds(LARGE_INTEGER start, LARGE_INTEGER end) {
+double Seconds(const LARGE_INTEGER& start, const LARGE_INTEGER& end)
+{
     LARGE_INTEGER frequency;
     QueryPerformanceFrequency(&frequency);
     return double(end.QuadPart - start.QuadPart) / double(frequency.QuadPart);
 }
 
-// One installation run into target; seconds, or a negative value on failure.
-double Install(const std::string& work, const std::string& target) {
-    std::string ini = "[GENERAL_INFO]\r\nProductName=Bench\r\nCompanyName=KvBench\r\nProductVersion=1\r\n"
-                      "[SETUP_INFO]\r\nDefaultInstallationPath=" + target + "\r\n[APPLICATION_FILES]\r\n";
-    for (int n = 0; n < kFiles; ++n) {
-        char line[64];
-        std::snprintf(line, sizeof(line), "%d,file%03d.txt,%%AppDir%%\\file%03d.txt\r\n", n, n, n);
-        ini += line;
-    }
-    WriteText(work + "\\Setup.ini", ini);
-    WriteText(work + "\\English.dat", "[UNINSTALL_DIALOG]\r\n");
+// The package's files as archive member names ("bin/x.dll") with their sizes.
+struct Member {
+    std::string name;
+    unsigned long long size;
+};
 
-    SetupConfig config(work);
-    HWND page = CreateWindowA("STATIC", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
-    HWND bar = CreateWindowA(PROGRESS_CLASSA, "", WS_CHILD, 0, 0, 10, 10, page, nullptr, nullptr, nullptr);
-    HWND status = CreateWindowA("STATIC", "", WS_CHILD, 0, 0, 10, 10, page, nullptr, nullptr, nullptr);
-    LARGE_INTEGER start, end;
-    QueryPerformanceCounter(&start);
-    InstallWorker worker(page, config, bar, status);
-    worker.start();
-    bool done = false;
-    while (!done) {
-        MSG message;
-        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-            if (message.hwnd == page && message.message == WM_COMMAND && LOWORD(message.wParam) == 1048) done = true;
-            DispatchMessageA(&message);
-        }
-        if (!done) MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
+std::vector<Member> ListData(const std::string& data)
+{
+    std::vector<Member> members;
+    for (const char* folder : {"bin", "include", "res"}) {
+        WIN32_FIND_DATAA found;
+        HANDLE search = FindFirstFileA((data + "\\" + folder + "\\*").c_str(), &found);
+        if (search == INVALID_HANDLE_VALUE)
+            continue;
+        do {
+            if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+                members.push_back({std::string(folder) + "/" + found.cFileName,
+                                   (static_cast<unsigned long long>(found.nFileSizeHigh) << 32) | found.nFileSizeLow});
+        } while (FindNextFileA(search, &found));
+        FindClose(search);
     }
-    worker.Wait(INFINITE);
-    QueryPerformanceCounter(&end);
-    DestroyWindow(page);
-    return Seconds(start, end);
+    return members;
 }
 
-// The archive reads alone, without the worker around them.
-double Extract(const std::string& archive, const std::string& target) {
-    CreateDirectoryA(target.c_str(), nullptr);
+std::string Windows(std::string name)
+{
+    std::replace(name.begin(), name.end(), '/', '\\');
+    return name;
+}
+
+// Runs the command and returns the seconds until it ended; negative on failure.
+double Run(std::string command, const std::string& folder)
+{
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION info{};
+    LARGE_INTEGER start, end;
+    QueryPerformanceCounter(&start);
+    if (!CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr,
+                        folder.empty() ? nullptr : folder.c_str(), &startup, &info))
+        return -1;
+    WaitForSingleObject(info.hProcess, INFINITE);
+    QueryPerformanceCounter(&end);
+    DWORD code = 1;
+    GetExitCodeProcess(info.hProcess, &code);
+    CloseHandle(info.hThread);
+    CloseHandle(info.hProcess);
+    return code == 0 ? Seconds(start, end) : -1;
+}
+
+// A folder with setup_bench.exe, its Setup.ini installing every member into target,
+// a language file and the archive.
+void PrepareSetup(const std::string& inputs, const std::string& work, const std::string& archive,
+                  const std::vector<Member>& members, const std::string& target)
+{
+    CreateDirectoryA(work.c_str(), nullptr);
+    CopyFileA((inputs + "\\setup_bench.exe").c_str(), (work + "\\setup.exe").c_str(), FALSE);
+    CopyFileA((inputs + "\\" + archive).c_str(), (work + "\\setup.zip").c_str(), FALSE);
+    std::string ini = "[GENERAL_INFO]\r\nProductName=Bench\r\nCompanyName=KvBench\r\nProductVersion=1\r\n"
+                      "[SETUP_INFO]\r\nSetupType=1\r\nEnableUninstaller=No\r\nDefaultInstallationPath=" +
+                      target + "\r\n[APPLICATION_FOLDERS]\r\n%AppDir%\r\n[APPLICATION_FILES]\r\n";
+    for (size_t n = 0; n < members.size(); ++n)
+        ini += std::to_string(n) + "," + members[n].name + ",%AppDir%\\" + Windows(members[n].name) + "\r\n";
+    FILE* file = std::fopen((work + "\\Setup.ini").c_str(), "wb");
+    std::fwrite(ini.data(), 1, ini.size(), file);
+    std::fclose(file);
+    file = std::fopen((work + "\\English.dat").c_str(), "wb");
+    std::fputs("[PROCESS_DIALOG]\r\nDialog_Title=Installing\r\n", file);
+    std::fclose(file);
+}
+
+// The archive's members written out by setup's own reader, nothing around it.
+double Extract(const std::string& archive, const std::vector<Member>& members, const std::string& target)
+{
     LARGE_INTEGER start, end;
     QueryPerformanceCounter(&start);
     ZipReader zip(archive);
-    for (int n = 0; n < kFiles; ++n) {
-        char name[32];
-        std::snprintf(name, sizeof(name), "file%03d.txt", n);
-        if (!zip.ExtractEntry(name, target + "\\" + name)) return -1;
-    }
-    QueryPerformanceCounter(&end);
-    return Seconds(start, end);
-}
-
-double Copy(const std::string& data, const std::string& target) {
     CreateDirectoryA(target.c_str(), nullptr);
-    LARGE_INTEGER start, end;
-    QueryPerformanceCounter(&start);
-    for (int n = 0; n < kFiles; ++n) {
-        char name[32];
-        std::snprintf(name, sizeof(name), "\\file%03d.txt", n);
-        if (!CopyFileA((data + name).c_str(), (target + name).c_str(), FALSE)) return -1;
+    for (const char* folder : {"bin", "include", "res"})
+        CreateDirectoryA((target + "\\" + folder).c_str(), nullptr);
+    for (const Member& member : members) {
+        if (!zip.ExtractEntry(member.name, target + "\\" + Windows(member.name)))
+            return -1;
     }
     QueryPerformanceCounter(&end);
     return Seconds(start, end);
 }
 
-// Three rounds over one package; prints them and returns install / copy of
-// the best rounds.
-double Measure(const std::string& here, const std::string& work, const char* package) {
-    if (!CopyFileA((here + "\\" + package).c_str(), (work + "\\setup.zip").c_str(), FALSE)) {
-        std::printf("%s not found beside the program\n", package);
+double Median(std::vector<double> times)
+{
+    if (times.empty())
         return -1;
-    }
-    std::printf("\n%s\n%-10s %12s %12s %12s\n", package, "round", "install s", "extract s", "copy s");
-    double bestInstall = 1e9, bestCopy = 1e9, bestExtract = 1e9;
-    for (int round = 1; round <= 3; ++round) {
-        TestFolder output;  // removed after each round
-        std::string installed = output / "Installed", extracted = output / "Extracted", copied = output / "Copied";
-        double copy = Copy(here + "\\data", copied);
-        double extract = Extract(work + "\\setup.zip", extracted);
-        double install = Install(work, installed);
-        std::printf("%-10d %12.3f %12.3f %12.3f\n", round, install, extract, copy);
-        if (install > 0 && install < bestInstall) bestInstall = install;
-        if (extract > 0 && extract < bestExtract) bestExtract = extract;
-        if (copy > 0 && copy < bestCopy) bestCopy = copy;
-    }
-    std::printf("%-10s %12.3f %12.3f %12.3f\n", "best", bestInstall, bestExtract, bestCopy);
-    return bestInstall / bestCopy;
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+void RemoveBenchKeys()
+{
+    for (const char* key : {"KvBench\\Bench\\1", "KvBench\\Bench", "KvBench"})
+        RegDeleteKeyA(HKEY_LOCAL_MACHINE, (std::string("SOFTWARE\\Oltrane\\Instorra\\UserData\\") + key).c_str());
 }
 
 }  // namespace
 
-int main() {
-    INITCOMMONCONTROLSEX controls = {sizeof(controls), ICC_PROGRESS_CLASS};
-    InitCommonControlsEx(&controls);
-    char self[MAX_PATH];
-    GetModuleFileNameA(nullptr, self, MAX_PATH);
-    std::string here = Folder(self);
-    char temp[MAX_PATH];
-    GetTempPathA(MAX_PATH, temp);
-    double deflated, stored;
-    {
-        TestFolder folder;
-        const std::string& work = folder.Path();
-        SetCurrentDirectoryA(work.c_str());
-
-    std::printf("200 files, 100 MiB; installation run without the pause per record,\n"
-                "the archive reads alone, and CopyFile of the same files\n");
-        deflated = Measure(here, work, "deflated.zip");
-        stored = Measure(here, work, "stored.zip");
-        SetCurrentDirectoryA(temp);
+int main(int argc, char** argv)
+{
+    if (argc < 2) {
+        std::printf("usage: install_bench <inputs folder> [rounds]\n");
+        return 2;
     }
-    std::printf("\ninstall / copy: deflated %.2f, stored %.2f (goal: within 1.50)\n", deflated, stored);
-    for (const char* key : {"KvBench\\Bench\\1", "KvBench\\Bench", "KvBench"})
-        RegDeleteKeyA(HKEY_LOCAL_MACHINE, (std::string("SOFTWARE\\Oltrane\\Instorra\\UserData\\") + key).c_str());
+    const std::string inputs = argv[1];
+    const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
+    const std::vector<Member> members = ListData(inputs + "\\data");
+    unsigned long long bytes = 0;
+    for (const Member& member : members)
+        bytes += member.size;
+
+    TestFolder scratch;
+    const std::string work = scratch.Path();
+    struct Kind {
+        const char* name;
+        const char* archive;
+        const char* nsis;
+        std::vector<double> nsisTimes, setupTimes, extractTimes;
+    };
+    Kind kinds[] = {{"deflated", "deflated.zip", "nsis-zlib.exe", {}, {}, {}},
+                    {"stored", "stored.zip", "nsis-stored.exe", {}, {}, {}}};
+    for (Kind& kind : kinds)
+        PrepareSetup(inputs, work + "\\setup-" + kind.name, kind.archive, members, work + "\\setup-out");
+    // The same program with no file to install: its start and end alone.
+    PrepareSetup(inputs, work + "\\setup-empty", "stored.zip", {}, work + "\\setup-out");
+    std::vector<double> emptyTimes;
+
+    for (int round = 1; round <= rounds; ++round) {
+        for (Kind& kind : kinds) {
+            const std::string nsisOut = work + "\\nsis-out";
+            kind.nsisTimes.push_back(Run("\"" + inputs + "\\" + kind.nsis + "\" /S /D=" + nsisOut, std::string()));
+            TestFolder::Remove(nsisOut);
+
+            kind.setupTimes.push_back(
+                Run("\"" + work + "\\setup-" + kind.name + "\\setup.exe\"", work + "\\setup-" + kind.name));
+            TestFolder::Remove(work + "\\setup-out");
+            RemoveBenchKeys();
+
+            kind.extractTimes.push_back(Extract(inputs + "\\" + kind.archive, members, work + "\\extract-out"));
+            TestFolder::Remove(work + "\\extract-out");
+        }
+        emptyTimes.push_back(Run("\"" + work + "\\setup-empty\\setup.exe\"", work + "\\setup-empty"));
+        RemoveBenchKeys();
+        std::printf("round %d of %d done\n", round, rounds);
+    }
+
+    std::printf("\n%zu files, %.1f MiB, %d rounds interleaved; median seconds\n\n", members.size(),
+                bytes / 1048576.0, rounds);
+    std::printf("%-34s %10s %10s\n", "", kinds[0].name, kinds[1].name);
+    double nsis[2], setup[2], extract[2];
+    for (int k = 0; k < 2; ++k) {
+        nsis[k] = Median(kinds[k].nsisTimes);
+        setup[k] = Median(kinds[k].setupTimes);
+        extract[k] = Median(kinds[k].extractTimes);
+    }
+    std::printf("%-34s %10.3f %10.3f\n", "NSIS, silent (zlib / compress off)", nsis[0], nsis[1]);
+    std::printf("%-34s %10.3f %10.3f\n", "setup, unattended", setup[0], setup[1]);
+    std::printf("%-34s %10.3f %10.3f\n", "setup's extraction alone", extract[0], extract[1]);
+    std::printf("%-34s %10.3f\n", "setup with no file (start, end)", Median(emptyTimes));
+    std::printf("%-34s %10.2f %10.2f   (goal: 1.00 or less)\n", "setup / NSIS", setup[0] / nsis[0],
+                setup[1] / nsis[1]);
+    std::printf("%-34s %10.2f %10.2f   (goal: 1.30 or less)\n", "setup / extraction alone", setup[0] / extract[0],
+                setup[1] / extract[1]);
     return 0;
 }

@@ -1,17 +1,35 @@
-// The about box.
+// The about box: the program's icon, name and version, and an address to write to.
 #pragma once
 #include "Controls.h"
 
-#include <memory>
+#include <functional>
 
 class TFAbout : public forms::Form {
 public:
     TFAbout();
     ~TFAbout() override;
 
-private:
-    std::unique_ptr<forms::StaticText> text_;
-    std::unique_ptr<forms::Button> bOk_;
-};
+    // Closes the box; every click on it but the address's does this.
+    void CloseClick();
+    // Opens a new message to the address with the shell, then closes the box.
+    void MailClick();
+    // The shell's open of "mailto:" texts, replaceable by tests.
+    std::function<void(const std::string& target)> ShellOpen;
 
-extern TFAbout* FAbout;
+    LRESULT WndProc(UINT msg, WPARAM wp, LPARAM lp) override;
+
+    class Label : public forms::Control {
+    public:
+        Label(forms::Control* parent, const std::string& caption, DWORD kind = SS_LEFT);
+        bool HandleCommand(WORD code, WORD id) override;
+    };
+    Label Image{this, "", SS_ICON};
+    Label ProductName{this, "Korvane"};
+    Label Version;
+    Label Comment{this, "Internet Links Organizer"};
+    forms::Button BMail;
+    forms::Button BOk{this, "&Ok", forms::mrOk, true};
+
+private:
+    forms::Font titleFont_;
+};

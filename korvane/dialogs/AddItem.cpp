@@ -1,24 +1,312 @@
-// The Add/Edit URL dialog's fields.
+// The Add/Edit URL dialog.
 #include "AddItem.h"
 
-TFAddItem* FAddItem = nullptr;
+#include "Gdi.h"
+#include "Paths.h"
+#include "Platform.h"
 
-TFAddItem::TFAddItem()
-    : Form("TFAddItem", "Add URL", 420, 150, WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_DLGFRAME, WS_EX_DLGMODALFRAME) {
-    EditUrl.SetBounds(10, 12, 390, 21);
-    EditDescription.SetBounds(10, 42, 390, 21);
-    bOk_ = std::make_unique<forms::Button>(this, "OK", forms::mrOk, true);
-    bCancel_ = std::make_unique<forms::Button>(this, "Cancel", forms::mrCancel);
-    bOk_->SetBounds(240, 80, 75, 25);
-    bCancel_->SetBounds(325, 80, 75, 25);
-    SetPosition(forms::FormPosition::MainFormCenter);
+using namespace forms;
+
+namespace {
+
+const int kDesignWidth = 448, kDesignHeight = 459;
+const int kAddHeight = 432, kEditHeight = 158, kAddTreeHeight = 248;
+const char* const kStyleNotice = "Please do not include special characters : / \\ * \" \" < > ?";
+const char* const kDescriptionTaken = "The Description name you have entered already exist !";
+
+bool HasSpecialCharacter(const std::string& text) { return text.find_first_of(":/\\*\"><?") != std::string::npos; }
+
+// The capture buttons' picture: a page with an arrow pointing into it.
+void DrawCapture(HDC dc, int w, int h) {
+    Pen outline(CreatePen(PS_SOLID, 1, RGB(60, 60, 60)));
+    Brush paper(CreateSolidBrush(RGB(255, 255, 255)));
+    SelectScope pen(dc, outline.Get());
+    SelectScope brush(dc, paper.Get());
+    Rectangle(dc, w / 4, 1, w - 1, h - 1);
+    Pen arrowPen(CreatePen(PS_SOLID, 2, RGB(0, 100, 0)));
+    SelectScope arrow(dc, arrowPen.Get());
+    MoveToEx(dc, 1, h / 2, nullptr);
+    LineTo(dc, w / 2 + 2, h / 2);
+    MoveToEx(dc, w / 2 - 2, h / 2 - 4, nullptr);
+    LineTo(dc, w / 2 + 2, h / 2);
+    LineTo(dc, w / 2 - 2, h / 2 + 4);
+}
+
+// While a notice or a prompt of the dialog shows, the dialog stops staying on top of it.
+class StayOnTopGivenUp {
+public:
+    explicit StayOnTopGivenUp(Form& form) : form_(form) { form_.SetStayOnTop(false); }
+    ~StayOnTopGivenUp() { form_.SetStayOnTop(true); }
+
+private:
+    Form& form_;
+};
+
+void SetId(Control& control, int id) { SetWindowLongPtrA(control.Handle(), GWLP_ID, id); }
+
+}  // namespace
+
+TFAddItem::TFAddItem() : Form("TFAddItem", "Add Url", kDesignWidth, kDesignHeight, WS_CAPTION | WS_SYSMENU | WS_THICKFRAME) {
+    SetPosition(FormPosition::DesktopCenter);
+    CaptureImages.AddDrawn(DrawCapture);
+    BuildLayout();
+    SetHeightLimits(0, 0);
+    SetMinMax([this](MINMAXINFO& mm) {
+        mm.ptMinTrackSize.x = kDesignWidth;
+        if (minHeight_) mm.ptMinTrackSize.y = minHeight_;
+        if (maxHeight_) mm.ptMaxTrackSize.y = maxHeight_;
+    });
+    OnResize = [this] { anchors_.Apply(); };
+    OnShow = [this] { FormShow(); };
+    TreeViewAdd.OnChanging = [this](TreeNode n, bool& allow) { TreeViewAddChanging(n, allow); };
+    TreeViewAdd.OnChange = [this](TreeNode n) { TreeViewAddChange(n); };
+    BOk.OnClick = [this] { BOkClick(); };
+    BNewFolder.OnClick = [this] { BNewFolderClick(); };
+    BCaptureURL.OnClick = [this] { BCaptureURLClick(); };
+    BCaptureTitle.OnClick = [this] { BCaptureTitleClick(); };
+    SetStayOnTop(true);
 }
 
 TFAddItem::~TFAddItem() = default;
 
+void TFAddItem::BuildLayout() {
+    RECT frame{0, 0, 0, 0};
+    AdjustWindowRectEx(&frame, GetWindowLongA(hwnd_, GWL_STYLE), FALSE, GetWindowLongA(hwnd_, GWL_EXSTYLE));
+    const int cw = kDesignWidth - (frame.right - frame.left), ch = kDesignHeight - (frame.bottom - frame.top);
+    const int buttonTop = ch - 33, editWidth = cw - 8 - 35;
+
+    LabelDescription.SetBounds(8, 6, 200, 13);
+    EditDescription.SetBounds(8, 21, editWidth, 21);
+    BCaptureTitle.SetBounds(cw - 31, 20, 23, 23);
+    LabelURL.SetBounds(8, 48, 200, 13);
+    EditName.SetBounds(8, 63, editWidth, 21);
+    BCaptureURL.SetBounds(cw - 31, 62, 23, 23);
+    // Fixed size and word-wrapped: a deep folder path takes the second line.
+    LabelPath.SetBounds(8, 90, cw - 16, 26);
+    SetWindowLongA(LabelPath.Handle(), GWL_STYLE, GetWindowLongA(LabelPath.Handle(), GWL_STYLE) | SS_NOPREFIX);
+    TreeViewAdd.SetBounds(8, 118, cw - 16, buttonTop - 8 - 118);
+    BOk.SetBounds(8, buttonTop, 75, 25);
+    BCancel.SetBounds(89, buttonTop, 75, 25);
+    BNewFolder.SetBounds(cw - 83, buttonTop, 75, 25);
+
+    BCaptureTitle.SetImage(CaptureImages, 0);
+    BCaptureURL.SetImage(CaptureImages, 0);
+    BCaptureTitle.SetHint("Capture url title from active browser window");
+    BCaptureURL.SetHint("Capture url from active browser window");
+    TreeViewAdd.SetIndent(19);
+    TreeViewAdd.ChangeDelay = 50;
+
+    anchors_.Add(EditDescription, akLeft | akTop | akRight);
+    anchors_.Add(BCaptureTitle, akTop | akRight);
+    anchors_.Add(EditName, akLeft | akTop | akRight);
+    anchors_.Add(BCaptureURL, akTop | akRight);
+    anchors_.Add(TreeViewAdd, akLeft | akTop | akRight | akBottom);
+    anchors_.Add(BOk, akLeft | akBottom);
+    anchors_.Add(BCancel, akLeft | akBottom);
+    anchors_.Add(BNewFolder, akRight | akBottom);
+
+    // Ids of their own: a button with the id of OK or Cancel would take Enter or Escape, and
+    // neither closes this dialog.
+    SetId(EditDescription, IDC_ADDITEM_DESCRIPTION);
+    SetId(BCaptureTitle, IDC_ADDITEM_CAPTURE_TITLE);
+    SetId(EditName, IDC_ADDITEM_URL);
+    SetId(BCaptureURL, IDC_ADDITEM_CAPTURE_URL);
+    SetId(LabelPath, IDC_ADDITEM_PATH);
+    SetId(TreeViewAdd, IDC_ADDITEM_TREE);
+    SetId(BOk, IDC_ADDITEM_OK);
+    SetId(BCancel, IDC_ADDITEM_CANCEL);
+    SetId(BNewFolder, IDC_ADDITEM_NEW_FOLDER);
+}
+
+// ---- mode setups
+
+void TFAddItem::SetHeightLimits(int minHeight, int maxHeight) {
+    minHeight_ = minHeight;
+    maxHeight_ = maxHeight;
+}
+
 void TFAddItem::SetupAdd() {
-    AddMode = true;
-    SetCaption("Add URL");
-    EditUrl.SetText("");
+    EditMode = false;
+    SetCaption("Add Url");
+    SetHeightLimits(kAddHeight, 0);
+    SetHeight(kAddHeight);
+    for (Control* c : {static_cast<Control*>(&LabelPath), static_cast<Control*>(&TreeViewAdd),
+                       static_cast<Control*>(&BNewFolder)})
+        c->SetVisible(true);
+    TreeViewAdd.SetHeight(kAddTreeHeight);
+    anchors_.Update(TreeViewAdd);
     EditDescription.SetText("");
+    EditName.SetText("");
+}
+
+void TFAddItem::SetupEdit(const std::string& folderPath, const std::string& description, const std::string& url) {
+    EditMode = true;
+    SetCaption("Edit Url");
+    for (Control* c : {static_cast<Control*>(&LabelPath), static_cast<Control*>(&TreeViewAdd),
+                       static_cast<Control*>(&BNewFolder)})
+        c->SetVisible(false);
+    SetHeightLimits(kEditHeight, kEditHeight);
+    SetHeight(kEditHeight);
+    editedFolder_ = folderPath;
+    editedName_ = description;
+    EditDescription.SetText(description);
+    EditName.SetText(url);
+}
+
+// ---- the folder tree
+
+void TFAddItem::FormShow() {
+    // Centred at every opening: the two modes differ in height.
+    CenterOn(nullptr);
+    if (!EditMode) FillTree();
+    EditDescription.SetFocus();
+}
+
+void TFAddItem::FillTree() {
+    TreeViewAdd.BeginUpdate();
+    TreeViewAdd.Clear();
+    std::vector<TOutlineLine> lines = ReadOutline(Context.Store->FolderOutline());
+    std::vector<TreeNode> nodes;
+    nodes.reserve(lines.size());
+    for (const TOutlineLine& line : lines)
+        nodes.push_back(TreeViewAdd.Add(line.Parent >= 0 ? nodes[line.Parent] : TreeNode(), line.Text));
+    TreeNode root = TreeViewAdd.Root();
+    if (root) {
+        // The same order as the main window's tree, which sorts by text.
+        SendMessageA(TreeViewAdd.Handle(), TVM_SORTCHILDREN, TRUE, reinterpret_cast<LPARAM>(root.Handle()));
+        root.Expand(false);
+        root.SetImageIndex(2);
+        root.SetSelectedIndex(2);
+        root.SetStateIndex(-1);
+    }
+    TreeViewAdd.EndUpdate();
+    SetFolderPath(Context.Store->CurrentFolder());
+    if (TreeViewAdd.Count() > 1)
+        if (TreeNode node = FolderNodeOf(TreeViewAdd, Context.Store->CurrentFolder())) node.Select();
+}
+
+void TFAddItem::SetFolderPath(const std::string& path) {
+    folderPath_ = path;
+    LabelPath.SetCaption(path);
+}
+
+void TFAddItem::TreeViewAddChanging(TreeNode node, bool&) {
+    if (node && node != TreeViewAdd.Root()) node.SetSelectedIndex(5);
+}
+
+void TFAddItem::TreeViewAddChange(TreeNode node) {
+    if (node) SetFolderPath(NodeFolderPath(node));
+}
+
+// ---- OK
+
+void TFAddItem::Warn(const std::string& text) { Context.Prompter->Ask(text, MsgDlgType::Warning, mbOK, true); }
+
+void TFAddItem::BOkClick() {
+    StayOnTopGivenUp notices(*this);
+    const std::string description = EditDescription.Text();
+    if (description.empty()) {
+        Warn("Enter description for this URL !");
+        return;
+    }
+    if (HasSpecialCharacter(description)) {
+        Warn(description + "\r\nThe above description name is invalid.\r\n" + kStyleNotice);
+        return;
+    }
+    // A rejected input leaves the result unset, so the dialog stays open with everything as typed.
+    if (EditMode ? RewriteLink(description) : AddLink(description)) SetModalResult(mrOk);
+}
+
+bool TFAddItem::AddLink(const std::string& description) {
+    LinkStore& store = *Context.Store;
+    const std::string path = folderPath_ + description;
+    for (const TLinkRecord& r : store.LinkList)
+        if (r.GetPath() == path) {
+            Warn(kDescriptionTaken);
+            return false;
+        }
+    // Appended unsorted: the new link shows at the end of its folder until the list is sorted.
+    store.LinkList.Add(path, EditName.Text(), NowFileDate(), UrlType);
+    store.Modified = true;
+    if (Context.Refill) Context.Refill();
+    return true;
+}
+
+bool TFAddItem::RewriteLink(const std::string& description) {
+    LinkStore& store = *Context.Store;
+    const std::string oldPath = editedFolder_ + editedName_, newPath = editedFolder_ + description;
+    // Two links of one path could no longer be told apart: deleting or copying one would take
+    // the other with it.
+    if (newPath != oldPath)
+        for (const TLinkRecord& r : store.LinkList)
+            if (r.GetPath() == newPath) {
+                Warn(kDescriptionTaken);
+                return false;
+            }
+    const std::string url = EditName.Text();
+    const uint32_t now = NowFileDate();
+    for (int i = 0; i < store.LinkList.Count(); ++i) {
+        if (store.LinkList[i].GetPath() != oldPath) continue;
+        TLinkRecord& r = store.LinkList.Edit(i);
+        r.SetPath(newPath);
+        r.SetUrl(url);
+        r.Date = now;
+    }
+    return true;
+}
+
+// ---- New Folder
+
+void TFAddItem::BNewFolderClick() {
+    StayOnTopGivenUp prompts(*this);
+    LinkStore& store = *Context.Store;
+    TreeNode current = folders_.ToNode(FindFolderNode(folders_, store.CurrentFolder()));
+    if (current) {
+        current.Select();
+        SetFolderPath(NodeFolderPath(current));
+        LastFolderNodeIndex = NodePosition(TreeViewAdd, current);
+    } else {
+        LastFolderNodeIndex = 0;
+    }
+    std::string name;
+    if (!Context.Prompter->Query("New Folder", "Folder Name", name)) name.clear();
+    if (HasSpecialCharacter(name)) {
+        Warn(name + "\r\nThe Folder name you have entered is invalid.\r\n" + kStyleNotice);
+        return;
+    }
+    if (name.empty()) return;
+    const std::string parent = folderPath_;
+    const std::string taken = parent + name + "\\";
+    for (const TLinkRecord& r : store.LinkList)
+        if (StartsWithAscii(r.GetPath(), taken)) {
+            Warn("The Folder name you have entered already exist !");
+            return;
+        }
+    store.LinkList.Add(parent + name + "\\", "", NowFileDate(), FolderType);
+    // Folder trees are read from the list in its order, where a folder must follow its parent.
+    store.LinkList.Sort();
+    if (Context.InsertFolder) Context.InsertFolder(parent, name);
+
+    if (TreeNode node = FolderNodeOf(TreeViewAdd, parent)) TreeViewAdd.Add(node, name);
+    if (TreeNode again = NodeAtPosition(TreeViewAdd, LastFolderNodeIndex)) {
+        SendMessageA(TreeViewAdd.Handle(), TVM_SORTCHILDREN, TRUE, reinterpret_cast<LPARAM>(again.Handle()));
+        again.Select();
+    }
+    if (TreeViewAdd.Count() <= 2) TreeViewAdd.Root().Expand(true);
+    if (Context.Refill) Context.Refill();
+    store.Modified = true;
+}
+
+// ---- capture
+
+void TFAddItem::BCaptureURLClick() {
+    if (!Context.CaptureBrowserPage) return;
+    std::vector<std::string> items = Context.CaptureBrowserPage();
+    if (!items.empty()) EditName.SetText(items[0]);
+}
+
+void TFAddItem::BCaptureTitleClick() {
+    if (!Context.CaptureBrowserPage) return;
+    std::vector<std::string> items = Context.CaptureBrowserPage();
+    if (items.size() >= 2) EditDescription.SetText(items[1]);
 }

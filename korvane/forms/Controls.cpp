@@ -1,7 +1,10 @@
 // Standard controls of the form layer.
 #include "Controls.h"
 
+#include "Gdi.h"
+
 #include <algorithm>
+#include <climits>
 
 namespace forms {
 
@@ -19,21 +22,18 @@ int ImageList::Count() const { return ImageList_GetImageCount(handle_); }
 int ImageList::AddIcon(HICON icon) { return ImageList_AddIcon(handle_, icon); }
 
 int ImageList::AddDrawn(const std::function<void(HDC, int, int)>& paint) {
-    HDC screen = GetDC(nullptr);
-    HDC dc = CreateCompatibleDC(screen);
-    HBITMAP bmp = CreateCompatibleBitmap(screen, width_, height_);
-    ReleaseDC(nullptr, screen);
-    HGDIOBJ old = SelectObject(dc, bmp);
-    RECT r{0, 0, width_, height_};
-    HBRUSH bg = CreateSolidBrush(RGB(255, 0, 255));
-    FillRect(dc, &r, bg);
-    DeleteObject(bg);
-    paint(dc, width_, height_);
-    SelectObject(dc, old);
-    DeleteDC(dc);
-    int index = ImageList_AddMasked(handle_, bmp, RGB(255, 0, 255));
-    DeleteObject(bmp);
-    return index;
+    const COLORREF transparent = RGB(255, 0, 255);
+    Bitmap bmp;
+    {
+        WindowDC screen(nullptr);
+        MemoryDC dc(screen.Get());
+        bmp.Reset(CreateCompatibleBitmap(screen.Get(), width_, height_));
+        SelectScope select(dc.Get(), bmp.Get());
+        RECT r{0, 0, width_, height_};
+        FillRect(dc.Get(), &r, SolidBrush(transparent).Get());
+        paint(dc.Get(), width_, height_);
+    }  // the bitmap must be out of the device context before the list copies it
+    return ImageList_AddMasked(handle_, bmp.Get(), transparent);
 }
 
 // ---- Panel
@@ -42,20 +42,18 @@ Panel::Panel(Control* parent, const std::string& caption) : WinControl(parent) {
 
 LRESULT Panel::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
     if (msg == WM_PAINT) {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(hwnd_, &ps);
+        PaintDC paint(hwnd_);
+        HDC dc = paint.Get();
         RECT r = ClientRect();
         FillRect(dc, &r, GetSysColorBrush(COLOR_BTNFACE));
         if (BevelOuter != Bevel::None)
             DrawEdge(dc, &r, BevelOuter == Bevel::Raised ? BDR_RAISEDINNER : BDR_SUNKENOUTER, BF_RECT);
         std::string text = Caption();
         if (!text.empty()) {
-            HGDIOBJ old = SelectObject(dc, DefaultFont());
+            SelectScope font(dc, DefaultFont());
             SetBkMode(dc, TRANSPARENT);
             DrawTextA(dc, text.c_str(), -1, &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
-            SelectObject(dc, old);
         }
-        EndPaint(hwnd_, &ps);
         return 0;
     }
     if (msg == WM_ERASEBKGND) return 1;
@@ -66,6 +64,8 @@ LRESULT Panel::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
 // ---- Splitter
 
 Splitter::Splitter(Control* parent, Align align, int thickness) : WinControl(parent) {
+    // The layout keeps the splitter's own thickness when it makes room for the others.
+    MinWidth = MinHeight = thickness;
     if (align == Align::Left || align == Align::Right) SetBounds(0, 0, thickness, 10);
     else SetBounds(0, 0, 10, thickness);
     SetAlign(align);
@@ -81,19 +81,41 @@ Control* Splitter::Target() const {
     return target;
 }
 
+bool Splitter::Horizontal() const { return align_ == Align::Left || align_ == Align::Right; }
+
+void Splitter::SizeLimits(const Control* t, int& low, int& high) const {
+    const bool horizontal = Horizontal();
+    low = std::max(MinSize, horizontal ? t->MinWidth : t->MinHeight);
+    // What the target may take from the control that fills the rest, which keeps its own
+    // minimum and never less than MinSize.
+    high = INT_MAX;
+    for (Control* c : parent_->Children()) {
+        if (c->GetAlign() != Align::Client || !c->Visible()) continue;
+        int rest = horizontal ? c->Width() : c->Height();
+        int keep = std::max(MinSize, horizontal ? c->MinWidth : c->MinHeight);
+        high = (horizontal ? t->Width() : t->Height()) + std::max(0, rest - keep);
+    }
+    high = std::max(low, high);
+}
+
+void Splitter::Resize(Control* t, int size, int low, int high) {
+    size = std::min(std::max(size, low), high);
+    if (Horizontal()) t->SetWidth(size);
+    else t->SetHeight(size);
+}
+
 void Splitter::MoveBy(int delta) {
     Control* t = Target();
     if (!t) return;
-    bool horizontal = align_ == Align::Left || align_ == Align::Right;
-    int size = (horizontal ? t->Width() : t->Height());
+    int low, high;
+    SizeLimits(t, low, high);
+    int size = Horizontal() ? t->Width() : t->Height();
     int grow = (align_ == Align::Left || align_ == Align::Top) ? delta : -delta;
-    int next = std::max(MinSize, size + grow);
-    if (horizontal) t->SetWidth(next);
-    else t->SetHeight(next);
+    Resize(t, size + grow, low, high);
 }
 
 LRESULT Splitter::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
-    bool horizontal = align_ == Align::Left || align_ == Align::Right;
+    const bool horizontal = Horizontal();
     switch (msg) {
     case WM_SETCURSOR:
         SetCursor(LoadCursor(nullptr, horizontal ? IDC_SIZEWE : IDC_SIZENS));
@@ -103,6 +125,7 @@ LRESULT Splitter::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
             dragging_ = true;
             GetCursorPos(&start_);
             startSize_ = horizontal ? t->Width() : t->Height();
+            SizeLimits(t, low_, high_);  // the limits of this drag, from where it started
             SetCapture(hwnd_);
         }
         return 0;
@@ -110,12 +133,9 @@ LRESULT Splitter::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
         if (dragging_) {
             POINT p;
             GetCursorPos(&p);
-            Control* t = Target();
             int delta = horizontal ? p.x - start_.x : p.y - start_.y;
             int grow = (align_ == Align::Left || align_ == Align::Top) ? delta : -delta;
-            int next = std::max(MinSize, startSize_ + grow);
-            if (t && horizontal) t->SetWidth(next);
-            else if (t) t->SetHeight(next);
+            if (Control* t = Target()) Resize(t, startSize_ + grow, low_, high_);
         }
         return 0;
     case WM_LBUTTONUP:
@@ -135,6 +155,13 @@ StaticText::StaticText(Control* parent, const std::string& caption, Alignment a)
     DWORD style = WS_VISIBLE | SS_NOTIFY | WS_CLIPCHILDREN |
                   (a == Alignment::Center ? SS_CENTER : a == Alignment::Right ? SS_RIGHT : SS_LEFT);
     CreateNative("STATIC", style, 0, parent, caption);
+}
+
+LRESULT StaticText::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
+    // A centred or right-aligned text moves when the control is resized; the platform repaints
+    // only the uncovered part, which left the old text standing beside the new.
+    if (msg == WM_SIZE) InvalidateRect(hwnd_, nullptr, TRUE);
+    return Control::WndProc(msg, wp, lp);
 }
 
 Button::Button(Control* parent, const std::string& caption, int modalResult, bool isDefault)
@@ -159,14 +186,11 @@ Edit::Edit(Control* parent, DWORD style, DWORD exStyle) : color_(GetSysColor(COL
     CreateNative("EDIT", WS_VISIBLE | WS_TABSTOP | style, exStyle, parent);
 }
 
-Edit::~Edit() {
-    if (brush_) DeleteObject(brush_);
-}
+Edit::~Edit() = default;
 
 void Edit::SetColor(COLORREF c) {
     color_ = c;
-    if (brush_) DeleteObject(brush_);
-    brush_ = CreateSolidBrush(c);
+    brush_ = SolidBrush(c);
     InvalidateRect(hwnd_, nullptr, TRUE);
 }
 
@@ -181,7 +205,7 @@ bool Edit::HandleCommand(WORD code, WORD) {
 bool Edit::HandleCtlColor(HDC dc, LRESULT& result) {
     if (!brush_) return false;
     SetBkColor(dc, color_);
-    result = reinterpret_cast<LRESULT>(brush_);
+    result = reinterpret_cast<LRESULT>(brush_.Get());
     return true;
 }
 
@@ -462,17 +486,15 @@ void ControlBar::Arrange() {
 
 LRESULT ControlBar::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
     if (msg == WM_PAINT) {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(hwnd_, &ps);
+        PaintDC paint(hwnd_);
         RECT r = ClientRect();
-        FillRect(dc, &r, GetSysColorBrush(COLOR_BTNFACE));
+        FillRect(paint.Get(), &r, GetSysColorBrush(COLOR_BTNFACE));
         for (Control* c : children_) {
             if (!c->Visible()) continue;
             RECT b = c->Bounds();
             InflateRect(&b, 2, 1);
-            DrawEdge(dc, &b, BDR_RAISEDINNER, BF_RECT);
+            DrawEdge(paint.Get(), &b, BDR_RAISEDINNER, BF_RECT);
         }
-        EndPaint(hwnd_, &ps);
         return 0;
     }
     return WinControl::WndProc(msg, wp, lp);

@@ -2,6 +2,7 @@
 // status bars, tool bars in a control bar, and image lists.
 #pragma once
 #include "Forms.h"
+#include "Gdi.h"
 #include "Menus.h"
 
 #include <memory>
@@ -36,7 +37,9 @@ public:
     LRESULT WndProc(UINT msg, WPARAM wp, LPARAM lp) override;
 };
 
-// Drags the edge of the control it follows in its parent's layout.
+// Drags the edge of the control it follows in its parent's layout. The control keeps at least
+// MinSize (and its own minimum), and the control that fills the rest of the parent keeps at
+// least MinSize and its own minimum too.
 class Splitter : public WinControl {
 public:
     Splitter(Control* parent, Align align, int thickness = 3);
@@ -48,15 +51,20 @@ public:
     void MoveBy(int delta);
 
 private:
+    bool Horizontal() const;
+    void SizeLimits(const Control* target, int& low, int& high) const;
+    void Resize(Control* target, int size, int low, int high);
     bool dragging_ = false;
     POINT start_{};
     int startSize_ = 0;
+    int low_ = 0, high_ = 0;
 };
 
 class StaticText : public Control {
 public:
     enum class Alignment { Left, Center, Right };
     StaticText(Control* parent, const std::string& caption, Alignment a = Alignment::Left);
+    LRESULT WndProc(UINT msg, WPARAM wp, LPARAM lp) override;
 };
 
 class Button : public Control {
@@ -80,7 +88,7 @@ public:
 
 private:
     COLORREF color_;
-    HBRUSH brush_ = nullptr;
+    Brush brush_;
 };
 
 class ProgressBar : public Control {

@@ -1,5 +1,6 @@
 // The message dialog and the text prompt.
 #include "Dialogs.h"
+#include "Gdi.h"
 
 #include <algorithm>
 
@@ -23,12 +24,10 @@ const ButtonInfo kButtons[] = {
 };
 
 SIZE TextExtent(const std::string& text, int maxWidth) {
-    HDC dc = GetDC(nullptr);
-    HGDIOBJ old = SelectObject(dc, DefaultFont());
+    WindowDC dc(nullptr);
+    SelectScope font(dc.Get(), DefaultFont());
     RECT r{0, 0, maxWidth, 0};
-    DrawTextA(dc, text.c_str(), -1, &r, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX | DT_EXPANDTABS);
-    SelectObject(dc, old);
-    ReleaseDC(nullptr, dc);
+    DrawTextA(dc.Get(), text.c_str(), -1, &r, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX | DT_EXPANDTABS);
     return {r.right, r.bottom};
 }
 
@@ -59,6 +58,10 @@ void MsgDlgBeep(MsgDlgType type) {
     case MsgDlgType::Confirmation: MessageBeep(MB_ICONQUESTION); break;
     default: MessageBeep(MB_OK); break;
     }
+}
+
+bool Prompter::Query(const std::string& caption, const std::string& prompt, std::string& value) {
+    return InputQuery(caption, prompt, value);
 }
 
 int DialogPrompter::Ask(const std::string& text, MsgDlgType type, unsigned buttons, bool beep) {

@@ -28,6 +28,8 @@ public:
     virtual ~Prompter() = default;
     // Returns the ModalResult of the button pressed.
     virtual int Ask(const std::string& text, MsgDlgType type, unsigned buttons, bool beep) = 0;
+    // Asks for a text (the text prompt); false when cancelled, value unchanged then.
+    virtual bool Query(const std::string& caption, const std::string& prompt, std::string& value);
 };
 
 // The real one: the kind's beep (when asked for), then the message dialog.

@@ -2,6 +2,7 @@
 #include "Forms.h"
 #include "Menus.h"
 
+#include <algorithm>
 #include <unordered_map>
 
 namespace forms {
@@ -10,6 +11,13 @@ namespace {
 
 std::unordered_map<HWND, Control*>& ControlMap() {
     static std::unordered_map<HWND, Control*> map;
+    return map;
+}
+
+// The native controls' own procedures, for the layer's procedure to pass messages on to. They
+// outlive the control objects until the window goes, in case another hook lies over ours.
+std::unordered_map<HWND, WNDPROC>& NativeProcs() {
+    static std::unordered_map<HWND, WNDPROC> map;
     return map;
 }
 
@@ -64,9 +72,207 @@ HFONT DefaultFont() {
     return font;
 }
 
+// ---- drag and drop
+
+namespace {
+
+// The one drag in progress: its source holds the mouse capture and receives the mouse
+// messages, which move the drag from target to target.
+struct DragSession {
+    Control* source = nullptr;
+    Control* target = nullptr;  // the control under the pointer, accepting or not
+    bool accepted = false;
+    bool imageShown = false;
+    HWND imageWindow = nullptr;  // the window the picture is drawn in: the source's form
+    POINT last{};               // the pointer, in screen coordinates
+    Timer repeat;               // repeats the drag-over while the pointer rests
+};
+
+DragSession& Session() {
+    static DragSession session;
+    return session;
+}
+
+// The layer's control under a screen point, among this thread's windows only.
+Control* DragTargetAt(POINT screen) {
+    HWND h = WindowFromPoint(screen);
+    if (!h || GetWindowThreadProcessId(h, nullptr) != GetCurrentThreadId()) return nullptr;
+    for (; h; h = GetParent(h))
+        if (Control* c = Control::FromHandle(h)) return c;
+    return nullptr;
+}
+
+POINT ToClient(const Control* c, POINT screen) {
+    ScreenToClient(c->Handle(), &screen);
+    return screen;
+}
+
+// The picture's place: relative to its window's top left corner.
+POINT ImagePoint(POINT screen) {
+    RECT r{};
+    GetWindowRect(Session().imageWindow, &r);
+    return {screen.x - r.left, screen.y - r.top};
+}
+
+// Runs fn with the drag picture hidden, so that the target's feedback is painted before the
+// picture saves what lies under it again.
+template <class F>
+void WithImageHidden(F fn) {
+    DragSession& d = Session();
+    if (d.imageShown) ImageList_DragShowNolock(FALSE);
+    fn();
+    if (d.imageShown) {
+        UpdateWindow(d.imageWindow);
+        ImageList_DragShowNolock(TRUE);
+    }
+}
+
+void DragTo(POINT screen) {
+    DragSession& d = Session();
+    d.last = screen;
+    Control* t = DragTargetAt(screen);
+    bool accept = false;
+    WithImageHidden([&] {
+        DragState state = DragState::Move;
+        if (t != d.target) {
+            if (d.target) {
+                bool ignored = false;
+                POINT p = ToClient(d.target, screen);
+                d.target->DragOver(d.source, p.x, p.y, DragState::Leave, ignored);
+            }
+            d.target = t;
+            state = DragState::Enter;
+        }
+        if (t) {
+            POINT p = ToClient(t, screen);
+            t->DragOver(d.source, p.x, p.y, state, accept);
+        }
+    });
+    // The target's handler may have ended the drag (a destroyed window, a message box).
+    if (d.source) {
+        d.accepted = t && accept;
+        SetCursor(LoadCursor(nullptr, d.accepted ? IDC_ARROW : IDC_NO));
+        if (d.imageShown) {
+            POINT p = ImagePoint(screen);
+            ImageList_DragMove(p.x, p.y);
+        }
+    }
+}
+
+// Ends the drag: the target is told it was left, the picture and the capture go. Returns the
+// target that accepted the drop, if any.
+Control* FinishDrag(bool drop) {
+    DragSession& d = Session();
+    Control* target = d.target;
+    bool accepted = drop && d.accepted;
+    if (target) {
+        bool ignored = false;
+        POINT p = ToClient(target, d.last);
+        WithImageHidden([&] { target->DragOver(d.source, p.x, p.y, DragState::Leave, ignored); });
+    }
+    if (d.imageShown) {
+        ImageList_DragLeave(d.imageWindow);
+        ImageList_EndDrag();
+    }
+    d.repeat.SetEnabled(false);
+    d.source = nullptr;
+    d.target = nullptr;
+    d.accepted = d.imageShown = false;
+    ReleaseCapture();
+    SetCursor(LoadCursor(nullptr, IDC_ARROW));
+    return accepted ? target : nullptr;
+}
+
+}  // namespace
+
+bool Control::Dragging() { return Session().source != nullptr; }
+
+void Control::BeginDrag(HIMAGELIST image, POINT hotspot) {
+    DragSession& d = Session();
+    if (d.source) {
+        Control* source = d.source;
+        FinishDrag(false);
+        if (source->OnEndDrag) source->OnEndDrag(nullptr, 0, 0);
+    }
+    d.source = this;
+    GetCursorPos(&d.last);
+    if (image) {
+        // Drawn in the source's form rather than on the desktop, whose picture Wine cannot
+        // read back (the saved background came back black).
+        d.imageWindow = GetAncestor(hwnd_, GA_ROOT);
+        POINT p = ImagePoint(d.last);
+        d.imageShown = ImageList_BeginDrag(image, 0, hotspot.x, hotspot.y) &&
+                       ImageList_DragEnter(d.imageWindow, p.x, p.y);
+        ImageList_Destroy(image);  // the drag keeps a copy of the picture
+    }
+    SetCapture(hwnd_);
+    d.repeat.SetInterval(100);
+    d.repeat.OnTimer = [] {
+        if (Session().source) DragTo(Session().last);
+    };
+    d.repeat.SetEnabled(true);
+}
+
+// Handles the drag source's mouse and key messages while it drags; true when taken.
+bool Control::TrackDrag(UINT msg, WPARAM wp, LPARAM lp) {
+    POINT p{static_cast<short>(LOWORD(lp)), static_cast<short>(HIWORD(lp))};
+    switch (msg) {
+    case WM_MOUSEMOVE:
+        ClientToScreen(hwnd_, &p);
+        DragTo(p);
+        return true;
+    case WM_LBUTTONUP: {
+        ClientToScreen(hwnd_, &p);
+        DragTo(p);
+        if (!Dragging()) return true;
+        POINT at = Session().last;
+        Control* target = FinishDrag(true);
+        POINT local = target ? ToClient(target, at) : POINT{0, 0};
+        if (target) target->DragDrop(this, local.x, local.y);
+        if (OnEndDrag) OnEndDrag(target, local.x, local.y);
+        return true;
+    }
+    case WM_KEYDOWN:
+        if (wp != VK_ESCAPE) return true;
+        [[fallthrough]];
+    case WM_RBUTTONDOWN:
+        FinishDrag(false);
+        if (OnEndDrag) OnEndDrag(nullptr, 0, 0);
+        return true;
+    case WM_CAPTURECHANGED:
+        if (reinterpret_cast<HWND>(lp) != hwnd_) {
+            FinishDrag(false);
+            if (OnEndDrag) OnEndDrag(nullptr, 0, 0);
+        }
+        return true;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+    case WM_SETCURSOR:
+        return true;
+    }
+    return false;
+}
+
+void Control::EndDragOf(Control* c) {
+    if (Session().source == c || Session().target == c) {
+        Session().target = nullptr;
+        if (Session().source == c) FinishDrag(false);
+    }
+}
+
+void Control::DragOver(Control* source, int x, int y, DragState state, bool& accept) {
+    if (OnDragOver) OnDragOver(source, x, y, state, accept);
+    else accept = false;
+}
+
+void Control::DragDrop(Control* source, int x, int y) {
+    if (OnDragDrop) OnDragDrop(source, x, y);
+}
+
 // ---- Control
 
 Control::~Control() {
+    EndDragOf(this);
     if (parent_) {
         auto& sib = parent_->children_;
         for (auto it = sib.begin(); it != sib.end(); ++it)
@@ -79,7 +285,10 @@ Control::~Control() {
 void Control::DestroyHandle() {
     if (!hwnd_) return;
     HWND h = hwnd_;
-    if (subclassed_) RemoveWindowSubclass(h, SubclassProc, 1);
+    if (subclassed_ && reinterpret_cast<WNDPROC>(GetWindowLongPtrW(h, GWLP_WNDPROC)) == NativeProc) {
+        SetWindowLongPtrW(h, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(oldProc_));
+        NativeProcs().erase(h);
+    }
     ControlMap().erase(h);
     hwnd_ = nullptr;
     if (IsWindow(h)) {
@@ -97,7 +306,15 @@ void Control::Attach(HWND hwnd, bool subclassed) {
     hwnd_ = hwnd;
     subclassed_ = subclassed;
     ControlMap()[hwnd] = this;
-    if (subclassed) SetWindowSubclass(hwnd, SubclassProc, 1, reinterpret_cast<DWORD_PTR>(this));
+    if (subclassed) {
+        // The object's procedure takes the window's place and passes on to the control's own.
+        // (The common controls' SetWindowSubclass looks its chain up in a window property for
+        // every message, which under Wine is a call to the server: it made lists and trees
+        // answering thousands of messages ten times slower.) The window stays a Unicode one.
+        oldProc_ = reinterpret_cast<WNDPROC>(
+            SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(NativeProc)));
+        NativeProcs()[hwnd] = oldProc_;
+    }
     SendMessageA(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(DefaultFont()), FALSE);
 }
 
@@ -133,18 +350,25 @@ LRESULT CALLBACK Control::OwnProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     return done ? r : DefWindowProcA(hwnd, msg, wp, lp);
 }
 
-LRESULT CALLBACK Control::SubclassProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR data) {
-    Control* self = reinterpret_cast<Control*>(data);
+LRESULT CALLBACK Control::NativeProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+    auto found = NativeProcs().find(hwnd);
+    const WNDPROC old = found != NativeProcs().end() ? found->second : DefWindowProcW;
+    Control* self = FromHandle(hwnd);
     if (msg == WM_NCDESTROY) {
-        RemoveWindowSubclass(hwnd, SubclassProc, 1);
-        ControlMap().erase(hwnd);
-        self->hwnd_ = nullptr;
-        return DefSubclassProc(hwnd, msg, wp, lp);
+        if (reinterpret_cast<WNDPROC>(GetWindowLongPtrW(hwnd, GWLP_WNDPROC)) == NativeProc)
+            SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(old));
+        NativeProcs().erase(hwnd);
+        if (self) {
+            ControlMap().erase(hwnd);
+            self->hwnd_ = nullptr;
+        }
+        return CallWindowProcW(old, hwnd, msg, wp, lp);
     }
+    if (!self) return CallWindowProcW(old, hwnd, msg, wp, lp);
     LRESULT r = 0;
     bool done = false;
     Guard([&] { r = self->WndProc(msg, wp, lp); done = true; });
-    return done ? r : DefSubclassProc(hwnd, msg, wp, lp);
+    return done ? r : CallWindowProcW(old, hwnd, msg, wp, lp);
 }
 
 void Control::CreateNative(const char* className, DWORD style, DWORD exStyle, Control* parent,
@@ -160,10 +384,11 @@ void Control::CreateNative(const char* className, DWORD style, DWORD exStyle, Co
 }
 
 LRESULT Control::DefaultProc(UINT msg, WPARAM wp, LPARAM lp) {
-    return subclassed_ ? DefSubclassProc(hwnd_, msg, wp, lp) : DefWindowProcA(hwnd_, msg, wp, lp);
+    return subclassed_ ? CallWindowProcW(oldProc_, hwnd_, msg, wp, lp) : DefWindowProcA(hwnd_, msg, wp, lp);
 }
 
 LRESULT Control::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
+    if (Session().source == this && TrackDrag(msg, wp, lp)) return 0;
     switch (msg) {
     case WM_SIZE:
         if (!subclassed_ || !children_.empty()) Realign();
@@ -173,6 +398,12 @@ LRESULT Control::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
         if (lp) {
             if (Control* c = FromHandle(reinterpret_cast<HWND>(lp)))
                 if (c->HandleCommand(HIWORD(wp), LOWORD(wp))) return 0;
+        } else if (auto* form = dynamic_cast<Form*>(this)) {
+            // A menu command reaches the form whose menus hold the item, and no other.
+            if (MenuItem* item = form->FindMenuItem(LOWORD(wp))) {
+                item->Click();
+                return 0;
+            }
         } else if (DispatchMenuCommand(LOWORD(wp))) {
             return 0;
         }
@@ -193,10 +424,9 @@ LRESULT Control::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
         }
         break;
     case WM_SETFOCUS:
-        if (OnEnter) OnEnter();
-        break;
-    case WM_KILLFOCUS:
-        if (OnExit) OnExit();
+        // The form decides whether the focus moved between its controls or merely came back.
+        if (Form* form = OwnerForm(); form && form != this) form->ControlFocused(this);
+        else if (!form && OnEnter) OnEnter();
         break;
     case WM_KEYDOWN:
         if (OnKeyDown) {
@@ -266,8 +496,17 @@ RECT Control::ClientRect() const {
 }
 
 void Control::SetBounds(int left, int top, int width, int height) {
+    requestedWidth_ = width;
+    requestedHeight_ = height;
     SetWindowPos(hwnd_, nullptr, left, top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
     if (parent_ && align_ != Align::None && !parent_->inLayout_) parent_->Realign();
+}
+
+int Control::RequestedWidth() const { return requestedWidth_ >= 0 ? requestedWidth_ : Width(); }
+int Control::RequestedHeight() const { return requestedHeight_ >= 0 ? requestedHeight_ : Height(); }
+
+Form* Control::OwnerForm() const {
+    return hwnd_ ? dynamic_cast<Form*>(FromHandle(GetAncestor(hwnd_, GA_ROOT))) : nullptr;
 }
 
 void Control::SetWidth(int w) { RECT r = Bounds(); SetBounds(r.left, r.top, w, r.bottom - r.top); }
@@ -306,24 +545,44 @@ void Control::Realign() {
     if (!hwnd_ || inLayout_) return;
     inLayout_ = true;
     RECT rc = ClientRect();
+    std::vector<Control*> sequence;  // the aligned children in layout order
     const Align order[] = {Align::Top, Align::Bottom, Align::Left, Align::Right, Align::Client};
-    for (Align a : order) {
-        for (Control* c : children_) {
-            if (c->align_ != a || !c->Visible()) continue;
-            int w = c->Width(), h = c->Height();
-            RECT r = rc;
-            switch (a) {
-            case Align::Top: r.bottom = r.top + h; rc.top = r.bottom; break;
-            case Align::Bottom: r.top = r.bottom - h; rc.bottom = r.top; break;
-            case Align::Left: r.right = r.left + w; rc.left = r.right; break;
-            case Align::Right: r.left = r.right - w; rc.right = r.left; break;
-            default: break;
+    for (Align a : order)
+        for (Control* c : children_)
+            if (c->align_ == a && c->Visible()) sequence.push_back(c);
+    for (size_t i = 0; i < sequence.size(); ++i) {
+        Control* c = sequence[i];
+        const Align a = c->align_;
+        const bool vertical = a == Align::Top || a == Align::Bottom;
+        // What the controls placed after this one need at least along the same axis: the later
+        // rows (top, bottom) stack up; the controls side by side in the last row need the
+        // largest of their heights; along a row the later columns stack up.
+        int stacked = 0, row = 0;
+        for (size_t j = i + 1; j < sequence.size(); ++j) {
+            const Control* d = sequence[j];
+            const bool dRow = d->align_ == Align::Top || d->align_ == Align::Bottom;
+            if (vertical) {
+                if (dRow) stacked += d->MinHeight;
+                else row = std::max(row, d->MinHeight);
+            } else if (!dRow) {
+                stacked += d->MinWidth;
             }
-            if (r.right < r.left) r.right = r.left;
-            if (r.bottom < r.top) r.bottom = r.top;
-            SetWindowPos(c->hwnd_, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
-                         SWP_NOZORDER | SWP_NOACTIVATE);
         }
+        const int room = vertical ? rc.bottom - rc.top : rc.right - rc.left;
+        int size = vertical ? c->RequestedHeight() : c->RequestedWidth();
+        size = std::max(std::min(size, room - stacked - row), vertical ? c->MinHeight : c->MinWidth);
+        RECT r = rc;
+        switch (a) {
+        case Align::Top: r.bottom = r.top + size; rc.top = r.bottom; break;
+        case Align::Bottom: r.top = r.bottom - size; rc.bottom = r.top; break;
+        case Align::Left: r.right = r.left + size; rc.left = r.right; break;
+        case Align::Right: r.left = r.right - size; rc.right = r.left; break;
+        default: break;
+        }
+        if (r.right < r.left) r.right = r.left;
+        if (r.bottom < r.top) r.bottom = r.top;
+        SetWindowPos(c->hwnd_, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
     }
     inLayout_ = false;
 }
@@ -374,6 +633,12 @@ void Form::CenterOn(HWND other) {
     int w = Width(), h = Height();
     int x = area.left + (area.right - area.left - w) / 2, y = area.top + (area.bottom - area.top - h) / 2;
     SetWindowPos(hwnd_, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void Form::SetClientSize(int width, int height) {
+    RECT r{0, 0, width, height};
+    AdjustWindowRectEx(&r, GetWindowLongA(hwnd_, GWL_STYLE), GetMenu(hwnd_) != nullptr, GetWindowLongA(hwnd_, GWL_EXSTYLE));
+    SetWindowPos(hwnd_, nullptr, 0, 0, r.right - r.left, r.bottom - r.top, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 int Form::ShowModal() {
@@ -429,6 +694,37 @@ void Form::SetMenu(MainMenu* menu) {
     ::SetMenu(hwnd_, menu ? menu->Handle() : nullptr);
 }
 
+Control* Form::ActiveControl() const { return FromHandle(activeControl_); }
+
+MenuItem* Form::FindMenuItem(UINT id) const {
+    if (MenuItem* item = menu_ ? menu_->Items().FindItem(id) : nullptr) return item;
+    std::vector<const Control*> pending(children_.begin(), children_.end());
+    while (!pending.empty()) {
+        const Control* c = pending.back();
+        pending.pop_back();
+        if (MenuItem* item = c->GetPopupMenu() ? c->GetPopupMenu()->Items().FindItem(id) : nullptr) return item;
+        pending.insert(pending.end(), c->Children().begin(), c->Children().end());
+    }
+    return nullptr;
+}
+
+void Form::FocusLastControl() {
+    if (lastFocus_ && IsChild(hwnd_, lastFocus_) && IsWindowVisible(lastFocus_) && IsWindowEnabled(lastFocus_))
+        ::SetFocus(lastFocus_);
+    else
+        ::SetFocus(hwnd_);
+}
+
+void Form::ControlFocused(Control* c) {
+    lastFocus_ = c->Handle();
+    if (activeControl_ == c->Handle()) return;  // the form was activated again
+    Control* previous = FromHandle(activeControl_);
+    activeControl_ = c->Handle();
+    if (previous && previous->OnExit) previous->OnExit();
+    // The exit handler may have moved the focus on already.
+    if (activeControl_ == c->Handle() && c->OnEnter) c->OnEnter();
+}
+
 bool Form::IsShortCut(WORD key, unsigned shift) {
     for (HWND h = GetFocus(); h && h != hwnd_; h = GetParent(h)) {
         Control* c = FromHandle(h);
@@ -457,18 +753,22 @@ LRESULT Form::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
         break;
     case WM_ACTIVATE:
         if (LOWORD(wp) != WA_INACTIVE) {
-            // The default handling gives the focus to the form itself; the control that had it
-            // when the form was left gets it back, as the user expects.
+            // The default handling gives the focus to the form, which hands it on (WM_SETFOCUS).
             LRESULT result = Control::WndProc(msg, wp, lp);
-            if (!HIWORD(wp) && lastFocus_ && IsChild(hwnd_, lastFocus_) && IsWindowVisible(lastFocus_) &&
-                IsWindowEnabled(lastFocus_))
-                ::SetFocus(lastFocus_);
             Application::Instance().SetActiveForm(this);
             if (OnActivate) OnActivate();
             return result;
         }
         if (HWND focus = GetFocus(); focus && IsChild(hwnd_, focus)) lastFocus_ = focus;
         if (OnDeactivate) OnDeactivate();
+        break;
+    case WM_SETFOCUS:
+        // Whoever gives the form the focus (activation, the application window, a restore)
+        // means the window inside it that had the focus last, as the user expects.
+        if (lastFocus_ && IsChild(hwnd_, lastFocus_) && IsWindowVisible(lastFocus_) && IsWindowEnabled(lastFocus_)) {
+            ::SetFocus(lastFocus_);
+            return 0;
+        }
         break;
     case WM_SYSCOMMAND:
         if ((wp & 0xFFF0) == SC_MINIMIZE && Application::Instance().MainForm() == this) {
@@ -542,6 +842,8 @@ void Application::SetActiveForm(Form* f) {
 void Application::RemoveForm(Form* f) {
     for (auto it = forms_.begin(); it != forms_.end(); ++it)
         if (*it == f) { forms_.erase(it); break; }
+    hiddenForms_.erase(std::remove(hiddenForms_.begin(), hiddenForms_.end(), f), hiddenForms_.end());
+    if (activeBeforeMinimize_ == f) activeBeforeMinimize_ = nullptr;
     if (activeForm_ == f) activeForm_ = nullptr;
     if (mainForm_ == f) mainForm_ = nullptr;
 }
@@ -588,13 +890,43 @@ void Application::Terminate() {
 }
 
 void Application::Minimize() {
+    if (!minimized_) {
+        minimized_ = true;
+        activeBeforeMinimize_ = activeForm_;
+        hiddenForms_.clear();
+        // The forms are top-level windows of their own: minimising the application window
+        // alone would leave them on the screen.
+        for (Form* f : forms_)
+            if (IsWindowVisible(f->Handle()) && !(GetWindowLongA(f->Handle(), GWL_STYLE) & WS_CHILD))
+                hiddenForms_.push_back(f);
+        for (Form* f : hiddenForms_) ShowWindow(f->Handle(), SW_HIDE);
+    }
     if (!IsIconic(hwnd_)) ShowWindow(hwnd_, SW_MINIMIZE);
     OnMinimize();
 }
 
 void Application::Restore() {
+    if (restoring_) return;  // the restore of the application window below comes back here
+    restoring_ = true;
+    struct Done {
+        bool& flag;
+        ~Done() { flag = false; }
+    } done{restoring_};
     if (IsIconic(hwnd_)) ShowWindow(hwnd_, SW_RESTORE);
+    Form* active = nullptr;
+    if (minimized_) {
+        minimized_ = false;
+        for (Form* f : hiddenForms_) ShowWindow(f->Handle(), SW_SHOWNA);
+        hiddenForms_.clear();
+        active = activeBeforeMinimize_;
+    }
     if (mainForm_ && !IsWindowVisible(mainForm_->Handle())) ShowWindow(mainForm_->Handle(), SW_SHOW);
+    if (!active) active = mainForm_;
+    if (active && IsWindowVisible(active->Handle())) {
+        // Activation gives the form the focus, which it hands on to the control that had it.
+        SetActiveWindow(active->Handle());
+        if (GetActiveWindow() == active->Handle()) active->FocusLastControl();
+    }
     OnRestore();
 }
 
@@ -603,7 +935,7 @@ void Application::BringToFront() {
     SetForegroundWindow(h);
 }
 
-bool Application::Minimized() const { return hwnd_ && IsIconic(hwnd_); }
+bool Application::Minimized() const { return minimized_ || (hwnd_ && IsIconic(hwnd_)); }
 
 void Application::HandleException(const std::exception& e) {
     if (OnException) {
@@ -624,11 +956,16 @@ LRESULT CALLBACK Application::AppProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
             if (app.mainForm_) app.mainForm_->Close();
             return 0;
         }
-    } else if (msg == WM_ACTIVATEAPP && wp && app.mainForm_ && IsWindowEnabled(app.mainForm_->Handle())) {
-        // Keep keyboard focus on a form rather than on the invisible application window.
-    } else if (msg == WM_SETFOCUS && app.activeForm_) {
-        ::SetFocus(app.activeForm_->Handle());
-        return 0;
+    } else if (msg == WM_SIZE && wp == SIZE_RESTORED && app.minimized_) {
+        // Restored from outside (a second start restores the window it finds in the mapping).
+        app.Restore();
+    } else if (msg == WM_SETFOCUS) {
+        // The invisible application window passes the focus to the form the user works in.
+        Form* f = app.activeForm_ ? app.activeForm_ : app.mainForm_;
+        if (f && IsWindowVisible(f->Handle()) && IsWindowEnabled(f->Handle())) {
+            ::SetFocus(f->Handle());
+            return 0;
+        }
     }
     return DefWindowProcA(hwnd, msg, wp, lp);
 }

@@ -12,6 +12,7 @@ namespace forms {
 class Form;
 class PopupMenu;
 class MainMenu;
+class MenuItem;
 
 // A failed platform call, carrying the system's text for its error code.
 class EOSError : public std::runtime_error {
@@ -31,6 +32,9 @@ enum class Align { None, Top, Bottom, Left, Right, Client };
 enum ShiftFlags : unsigned { ssShift = 1, ssAlt = 2, ssCtrl = 4, ssLeft = 8, ssRight = 16, ssMiddle = 32 };
 enum class MouseButton { Left, Right, Middle };
 unsigned KeyShiftState();
+
+// Where a drag stands with respect to the control it is over.
+enum class DragState { Enter, Move, Leave };
 
 // One native window and its object. Children are laid out by their Align on every resize.
 class Control {
@@ -71,20 +75,44 @@ public:
     bool Focused() const;
     PopupMenu* GetPopupMenu() const { return popup_; }
     void SetPopupMenu(PopupMenu* p) { popup_ = p; }
+    // The top-level form this control lies in (nullptr outside any form).
+    Form* OwnerForm() const;
+
+    // Size constraints the layout keeps: an aligned control never gets less, and the controls
+    // laid out before it give way so that it can have them.
     int MinHeight = 0;
     int MinWidth = 0;
 
-    // Lays the children out in the order top, bottom, left, right, client.
+    // Lays the children out in the order top, bottom, left, right, client. Each aligned child
+    // gets the size it was last given (SetBounds), cut to leave the later ones their minimum.
     void Realign();
 
     std::function<void()> OnResize;
+    // Raised when the focus moves to this control from another control of its form (or from
+    // none); not when the form is merely activated again after another window had the focus.
     std::function<void()> OnEnter;
+    // Raised when another control of the same form takes the focus from this one.
     std::function<void()> OnExit;
     std::function<void(WORD& key, unsigned shift)> OnKeyDown;
     std::function<void(WORD& key, unsigned shift)> OnKeyUp;
     std::function<void(MouseButton, unsigned shift, int x, int y)> OnMouseDown;
     std::function<void()> OnClick;
     std::function<void()> OnDblClick;
+
+    // Drag and drop. A control is a drop target when OnDragOver is set and accepts the source.
+    std::function<void(Control* source, int x, int y, DragState state, bool& accept)> OnDragOver;
+    std::function<void(Control* source, int x, int y)> OnDragDrop;
+    // The source's end of a drag: the target it was dropped on, or nullptr when cancelled.
+    std::function<void(Control* target, int x, int y)> OnEndDrag;
+    // Starts dragging this control under the mouse (the mouse is captured until the button is
+    // released or Escape is pressed). image: the picture that follows the pointer, owned by the
+    // drag from now on (may be null); hotspot: the pointer's place in that picture.
+    void BeginDrag(HIMAGELIST image = nullptr, POINT hotspot = {0, 0});
+    static bool Dragging();
+    // The drag's target hooks, coordinates in this control's client area. The defaults raise the
+    // events above; views add their own feedback.
+    virtual void DragOver(Control* source, int x, int y, DragState state, bool& accept);
+    virtual void DragDrop(Control* source, int x, int y);
 
     // Reflected notifications from the parent; return true when handled.
     virtual bool HandleCommand(WORD code, WORD id) { return false; }
@@ -100,7 +128,7 @@ protected:
     // Creates a window of one of the layer's own classes (this arrives through lpCreateParams).
     void CreateOwn(const char* className, DWORD style, DWORD exStyle, HWND parentOrOwner,
                    const std::string& text = "");
-    // Creates a native control and hooks it with a subclass.
+    // Creates a native control and hooks it: its messages reach WndProc first.
     void CreateNative(const char* className, DWORD style, DWORD exStyle, Control* parent,
                       const std::string& text = "");
     LRESULT DefaultProc(UINT msg, WPARAM wp, LPARAM lp);
@@ -108,8 +136,15 @@ protected:
     static void Link(Control* parent, Control* child) { child->parent_ = parent; if (parent) parent->children_.push_back(child); }
     void DestroyHandle();
     bool LayoutRunning() const { return inLayout_; }
+    // The width and height the control was last given, which the layout starts from.
+    int RequestedWidth() const;
+    int RequestedHeight() const;
 
-    static LRESULT CALLBACK SubclassProc(HWND, UINT, WPARAM, LPARAM, UINT_PTR, DWORD_PTR);
+    static LRESULT CALLBACK NativeProc(HWND, UINT, WPARAM, LPARAM);
+    // The drag source's messages while it drags; true when taken.
+    bool TrackDrag(UINT msg, WPARAM wp, LPARAM lp);
+    // Forgets c as the drag's source or target (it is going away).
+    static void EndDragOf(Control* c);
 
     HWND hwnd_ = nullptr;
     Control* parent_ = nullptr;
@@ -118,7 +153,9 @@ protected:
     std::string hint_;
     PopupMenu* popup_ = nullptr;
     bool subclassed_ = false;
+    WNDPROC oldProc_ = nullptr;  // a native control's own procedure
     bool inLayout_ = false;
+    int requestedWidth_ = -1, requestedHeight_ = -1;  // -1: never given, the current size counts
 };
 
 // A plain container window of the layer's own class.
@@ -154,6 +191,8 @@ public:
     bool StayOnTop() const;
     void SetPosition(FormPosition p) { position_ = p; }
     void CenterOn(HWND other);  // nullptr: the desktop work area
+    // Sizes the window so that its client area is width x height.
+    void SetClientSize(int width, int height);
     void SetMenu(MainMenu* menu);
     MainMenu* Menu() const { return menu_; }
     HFONT Font() const { return font_; }
@@ -161,6 +200,13 @@ public:
 
     // The form's key handling: the focused control's pop-up menu first, then the main menu.
     virtual bool IsShortCut(WORD key, unsigned shift);
+
+    // The control of this form that has (or, while the form is inactive, last had) the focus.
+    Control* ActiveControl() const;
+    // The item of this command id in the form's main menu or its controls' pop-up menus.
+    MenuItem* FindMenuItem(UINT id) const;
+    // Gives the focus back to the window inside the form that had it last, or to the form.
+    void FocusLastControl();
 
     std::function<void(bool& canClose)> OnCloseQuery;
     std::function<void(CloseAction& action)> OnClose;
@@ -173,6 +219,11 @@ public:
     LRESULT WndProc(UINT msg, WPARAM wp, LPARAM lp) override;
 
 private:
+    friend class Control;
+    // A control of this form received the focus: raises OnExit and OnEnter when it moved
+    // between controls.
+    void ControlFocused(Control* c);
+
     bool modal_ = false;
     int modalResult_ = mrNone;
     bool shownOnce_ = false;
@@ -180,7 +231,8 @@ private:
     MainMenu* menu_ = nullptr;
     HFONT font_ = nullptr;
     std::function<void(MINMAXINFO&)> onMinMax_;
-    HWND lastFocus_ = nullptr;  // the child that had the focus when the form was last deactivated
+    HWND lastFocus_ = nullptr;      // the window inside the form that had the focus last
+    HWND activeControl_ = nullptr;  // the control whose OnEnter ran last
 };
 
 // A list of handlers that can be removed again by the token Add returned.
@@ -230,7 +282,10 @@ public:
     void Dispatch(MSG& msg);
     void ProcessMessages();
 
+    // Hides every shown form and minimises the application window (its taskbar button).
     void Minimize();
+    // Shows the forms Minimize hid and activates the one that was active, whose focused control
+    // gets the focus back.
     void Restore();
     void BringToFront();
     bool Minimized() const;
@@ -252,6 +307,10 @@ private:
     Form* mainForm_ = nullptr;
     Form* activeForm_ = nullptr;
     std::vector<Form*> forms_;
+    std::vector<Form*> hiddenForms_;  // the forms Minimize hid, for Restore
+    Form* activeBeforeMinimize_ = nullptr;
+    bool minimized_ = false;
+    bool restoring_ = false;
     bool terminated_ = false;
 };
 

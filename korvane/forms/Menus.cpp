@@ -182,6 +182,14 @@ MenuItem* MenuItem::FindShortCut(ShortCut sc) {
     return nullptr;
 }
 
+MenuItem* MenuItem::FindItem(UINT id) {
+    for (auto& item : items_) {
+        if (item->id_ == id) return item.get();
+        if (MenuItem* found = item->FindItem(id)) return found;
+    }
+    return nullptr;
+}
+
 MenuItem* FindMenuItem(UINT id) {
     auto it = ItemMap().find(id);
     return it == ItemMap().end() ? nullptr : it->second;

@@ -79,6 +79,8 @@ public:
     HMENU OwnerMenu() const { return owner_; }
     // Finds an enabled or disabled item with this shortcut below this item.
     MenuItem* FindShortCut(ShortCut sc);
+    // Finds the item with this command id below this item.
+    MenuItem* FindItem(UINT id);
 
     std::function<void()> OnClick;
     void ActionChanged() override;
@@ -131,7 +133,8 @@ public:
     std::function<void()> OnPopup;
 };
 
-// Runs the menu item with this command id; false when no item has it.
+// Runs the menu item with this command id, of whichever menu; false when no item has it.
+// A form runs only the items of its own menu (Form handles its WM_COMMAND so).
 bool DispatchMenuCommand(UINT id);
 MenuItem* FindMenuItem(UINT id);
 

@@ -1,4 +1,4 @@
-// Registry keys and the clipboard's text.
+// Registry keys, files and folders, and the clipboard's text.
 #pragma once
 #include <windows.h>
 #include <stdexcept>
@@ -39,6 +39,10 @@ private:
     HKEY root_;
     HKEY key_ = nullptr;
 };
+
+// Whether a file (not a folder) or a folder of that name exists.
+bool FileExists(const std::string& path);
+bool DirectoryExists(const std::string& path);
 
 void SetClipboardText(const std::string& text);
 std::string GetClipboardText();

@@ -46,9 +46,13 @@ TreeNode TreeNode::Parent() const {
 }
 
 TreeNode TreeNode::FirstChild() const {
+    tree_->MakeChildren(*this);
     return {tree_, reinterpret_cast<HTREEITEM>(SendMessageA(tree_->Handle(), TVM_GETNEXTITEM, TVGN_CHILD,
                                                             reinterpret_cast<LPARAM>(item_)))};
 }
+
+bool TreeNode::HasChildren() const { return GetItem(tree_->Handle(), item_, TVIF_CHILDREN).cChildren != 0; }
+bool TreeNode::ChildrenPending() const { return GetItem(tree_->Handle(), item_, TVIF_PARAM).lParam > 0; }
 
 TreeNode TreeNode::NextSibling() const {
     return {tree_, reinterpret_cast<HTREEITEM>(SendMessageA(tree_->Handle(), TVM_GETNEXTITEM, TVGN_NEXT,
@@ -68,6 +72,7 @@ int TreeNode::Level() const {
 }
 
 void TreeNode::Expand(bool recurse) {
+    tree_->MakeChildren(*this);
     SendMessageA(tree_->Handle(), TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(item_));
     if (recurse)
         for (TreeNode c : Children()) c.Expand(true);
@@ -109,25 +114,94 @@ TreeView::TreeView(Control* parent, DWORD style) {
     CreateNative(WC_TREEVIEWA, WS_VISIBLE | WS_TABSTOP | style, WS_EX_CLIENTEDGE, parent);
 }
 
+TreeView::~TreeView() {
+    // The nodes go with the window; their deletion events must not reach handlers of a form
+    // that is being destroyed.
+    OnDeletion = nullptr;
+}
+
 void TreeView::SetImages(ImageList* images) {
     SendMessageA(hwnd_, TVM_SETIMAGELIST, TVSIL_NORMAL, reinterpret_cast<LPARAM>(images ? images->Handle() : nullptr));
 }
 
-void TreeView::Clear() { SendMessageA(hwnd_, TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(TVI_ROOT)); }
+void TreeView::Clear() {
+    SendMessageA(hwnd_, TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(TVI_ROOT));
+    outline_ = Outline();
+}
 
-TreeNode TreeView::Add(TreeNode parent, const std::string& text, int image, int selectedImage) {
+// pendingLine: the outline line whose children the node will get when it is opened, or -1.
+// The node keeps it (plus one) as its item data until then.
+TreeNode TreeView::Insert(HTREEITEM parent, HTREEITEM after, const std::string& text, int image, int selectedImage,
+                          int pendingLine) const {
     TVINSERTSTRUCTA ins{};
-    ins.hParent = parent ? parent.Handle() : TVI_ROOT;
-    ins.hInsertAfter = SortByText ? TVI_SORT : TVI_LAST;
-    ins.item.mask = TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE;
+    ins.hParent = parent;
+    ins.hInsertAfter = after;
+    ins.item.mask = TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_PARAM;
     ins.item.pszText = const_cast<char*>(text.c_str());
     ins.item.iImage = image;
     ins.item.iSelectedImage = selectedImage;
+    if (pendingLine >= 0) {
+        ins.item.mask |= TVIF_CHILDREN;
+        ins.item.cChildren = 1;  // the expand button before the children exist
+        ins.item.lParam = pendingLine + 1;
+    }
     return {this, reinterpret_cast<HTREEITEM>(SendMessageA(hwnd_, TVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&ins)))};
 }
 
+TreeNode TreeView::Add(TreeNode parent, const std::string& text, int image, int selectedImage) {
+    if (parent) MakeChildren(parent);  // the new node joins the children it will have
+    return Insert(parent ? parent.Handle() : TVI_ROOT, SortByText ? TVI_SORT : TVI_LAST, text, image, selectedImage, -1);
+}
+
+void TreeView::LoadOutline(std::vector<OutlineLine> lines) {
+    BeginUpdate();
+    Clear();
+    Outline o;
+    const int n = static_cast<int>(lines.size());
+    for (int i = 0; i < n; ++i)
+        if (lines[i].Parent < -1 || lines[i].Parent >= i) lines[i].Parent = -1;  // parents come first
+    o.childStart.assign(n + 1, 0);
+    for (const OutlineLine& l : lines)
+        if (l.Parent >= 0) ++o.childStart[l.Parent + 1];
+    for (int i = 0; i < n; ++i) o.childStart[i + 1] += o.childStart[i];
+    o.children.resize(o.childStart[n]);
+    std::vector<int> next(o.childStart.begin(), o.childStart.end() - 1);
+    for (int i = 0; i < n; ++i) {
+        if (lines[i].Parent >= 0) o.children[next[lines[i].Parent]++] = i;
+        else o.topLines.push_back(i);
+    }
+    o.lines = std::move(lines);
+    outline_ = std::move(o);
+    InsertLines(TVI_ROOT, outline_.topLines);
+    EndUpdate();
+}
+
+void TreeView::MakeChildren(TreeNode node) const {
+    if (!node) return;
+    const Outline& o = outline_;
+    LPARAM pending = GetItem(hwnd_, node.Handle(), TVIF_PARAM).lParam;
+    if (pending <= 0 || pending > static_cast<LPARAM>(o.lines.size())) return;
+    SetItem(hwnd_, node.Handle(), [](TVITEMA& tv) { tv.mask = TVIF_PARAM, tv.lParam = 0; });
+    const int line = static_cast<int>(pending - 1);
+    InsertLines(node.Handle(), std::vector<int>(o.children.begin() + o.childStart[line],
+                                                o.children.begin() + o.childStart[line + 1]));
+}
+
+void TreeView::InsertLines(HTREEITEM parent, std::vector<int> lines) const {
+    const Outline& o = outline_;
+    if (SortByText)  // the order the platform's sorted insertion gives
+        std::stable_sort(lines.begin(), lines.end(), [&](int a, int b) {
+            return lstrcmpiA(o.lines[a].Text.c_str(), o.lines[b].Text.c_str()) < 0;
+        });
+    for (int line : lines) {
+        const bool hasChildren = o.childStart[line + 1] > o.childStart[line];
+        Insert(parent, TVI_LAST, o.lines[line].Text, 0, 0, hasChildren ? line : -1);
+    }
+}
+
 void TreeView::LoadOutline(const std::string& text) {
-    std::vector<TreeNode> levels;  // the last node placed at each depth
+    std::vector<OutlineLine> lines;
+    std::vector<int> levels;  // the last line placed at each depth
     size_t pos = 0;
     while (pos < text.size()) {
         size_t end = text.find('\n', pos);
@@ -141,10 +215,11 @@ void TreeView::LoadOutline(const std::string& text) {
         std::string name = line.substr(depth);
         // A line deeper than one below the last is attached to its nearest existing ancestor.
         if (depth > levels.size()) depth = levels.size();
-        TreeNode parent = depth ? levels[depth - 1] : TreeNode();
+        lines.push_back({std::move(name), depth ? levels[depth - 1] : -1});
         levels.resize(depth);
-        levels.push_back(Add(parent, name));
+        levels.push_back(static_cast<int>(lines.size()) - 1);
     }
+    LoadOutline(std::move(lines));
 }
 
 TreeNode TreeView::Root() const {
@@ -164,9 +239,51 @@ TreeNode TreeView::NodeAt(int x, int y) const {
     return {this, (hit.flags & TVHT_ONITEM) ? hit.hItem : nullptr};
 }
 
+void TreeView::BeginUpdate() {
+    if (updating_++ == 0) SendMessageA(hwnd_, WM_SETREDRAW, FALSE, 0);
+}
+
 void TreeView::EndUpdate() {
+    if (updating_ == 0 || --updating_ > 0) return;
     SendMessageA(hwnd_, WM_SETREDRAW, TRUE, 0);
     InvalidateRect(hwnd_, nullptr, TRUE);
+}
+
+TreeNode TreeView::TopItem() const {
+    return {this, reinterpret_cast<HTREEITEM>(SendMessageA(hwnd_, TVM_GETNEXTITEM, TVGN_FIRSTVISIBLE, 0))};
+}
+
+void TreeView::ScrollLines(int lines) {
+    for (int i = 0; i < std::abs(lines); ++i) SendMessageA(hwnd_, WM_VSCROLL, lines < 0 ? SB_LINEUP : SB_LINEDOWN, 0);
+}
+
+TreeNode TreeView::DropTarget() const {
+    auto item = reinterpret_cast<HTREEITEM>(SendMessageA(hwnd_, TVM_GETNEXTITEM, TVGN_DROPHILITE, 0));
+    if (item && !(GetItem(hwnd_, item, TVIF_STATE).state & TVIS_DROPHILITED)) item = nullptr;
+    return {this, item};
+}
+
+void TreeView::SetDropTarget(TreeNode node) {
+    TreeNode old = DropTarget();
+    if (old == node) return;
+    SendMessageA(hwnd_, TVM_SELECTITEM, TVGN_DROPHILITE, reinterpret_cast<LPARAM>(node.Handle()));
+    // Wine's tree ignores a null drop target while no node is selected; the old highlight then
+    // goes by its state (and DropTarget reads the state).
+    if (!node && old)
+        SetItem(hwnd_, old.Handle(), [](TVITEMA& tv) {
+            tv.mask = TVIF_STATE;
+            tv.stateMask = TVIS_DROPHILITED;
+            tv.state = 0;
+        });
+}
+
+void TreeView::DragOver(Control* source, int x, int y, DragState state, bool& accept) {
+    if (state != DragState::Leave && DragScrollEdge > 0) {
+        if (y < DragScrollEdge) ScrollLines(-1);
+        else if (y > ClientRect().bottom - DragScrollEdge) ScrollLines(1);
+    }
+    Control::DragOver(source, x, y, state, accept);
+    SetDropTarget(state != DragState::Leave && accept ? NodeAt(x, y) : TreeNode());
 }
 
 bool TreeView::HandleNotify(NMHDR* hdr, LRESULT& result) {
@@ -181,19 +298,36 @@ bool TreeView::HandleNotify(NMHDR* hdr, LRESULT& result) {
     }
     case TVN_SELCHANGEDA:
     case TVN_SELCHANGEDW:
+        if (OnSelect) OnSelect(Selected());
         if (ChangeDelay) SetTimer(hwnd_, 1, ChangeDelay, nullptr);
         else if (OnChange) OnChange(Selected());
+        return true;
+    case TVN_ITEMEXPANDINGA:
+    case TVN_ITEMEXPANDINGW: {
+        auto* nm = reinterpret_cast<NMTREEVIEWA*>(hdr);
+        if (nm->action & TVE_EXPAND) MakeChildren(TreeNode(this, nm->itemNew.hItem));
+        result = FALSE;
+        return true;
+    }
+    case TVN_DELETEITEMA:
+    case TVN_DELETEITEMW:
+        if (OnDeletion) OnDeletion(TreeNode(this, reinterpret_cast<NMTREEVIEWA*>(hdr)->itemOld.hItem));
         return true;
     case TVN_BEGINLABELEDITA: {
         auto* nm = reinterpret_cast<NMTVDISPINFOA*>(hdr);
         bool allow = true;
         if (OnEditing) OnEditing(TreeNode(this, nm->item.hItem), allow);
+        editing_ = allow ? nm->item.hItem : nullptr;
         result = !allow;
         return true;
     }
     case TVN_ENDLABELEDITA: {
         auto* nm = reinterpret_cast<NMTVDISPINFOA*>(hdr);
         result = FALSE;
+        // Wine ends an edit a second time when the editor loses the focus on its way out: one
+        // edit, one OnEdited.
+        if (nm->item.hItem != editing_) return true;
+        editing_ = nullptr;
         if (!nm->item.pszText) return true;
         std::string text = nm->item.pszText;
         TreeNode node(this, nm->item.hItem);
@@ -216,8 +350,16 @@ LRESULT TreeView::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
 
 // ---- ListView
 
+namespace {
+const int kDragImageOffset = 16;  // pixels between the pointer and the drag picture
+}  // namespace
+
 ListView::ListView(Control* parent) {
-    CreateNative(WC_LISTVIEWA, WS_VISIBLE | WS_TABSTOP | LVS_REPORT | LVS_OWNERDATA | LVS_SHOWSELALWAYS | LVS_AUTOARRANGE,
+    // The image lists belong to their ImageList objects, which may serve other controls too:
+    // without LVS_SHAREIMAGELISTS the list would destroy them with itself.
+    CreateNative(WC_LISTVIEWA,
+                 WS_VISIBLE | WS_TABSTOP | LVS_REPORT | LVS_OWNERDATA | LVS_SHOWSELALWAYS | LVS_AUTOARRANGE |
+                     LVS_SHAREIMAGELISTS,
                  WS_EX_CLIENTEDGE, parent);
 }
 
@@ -294,10 +436,16 @@ int ListView::SelectedIndex() const {
 }
 
 std::vector<int> ListView::SelectedIndices() const {
+    // One message per selected row: sent through the subclass chain each costs tens of
+    // microseconds under Wine, too much for 10,000 rows, so they go to the list's own procedure.
+    const auto listProc = reinterpret_cast<WNDPROC>(GetClassLongPtrA(hwnd_, GCLP_WNDPROC));
     std::vector<int> out;
-    for (int i = SelectedIndex(); i >= 0;
-         i = static_cast<int>(SendMessageA(hwnd_, LVM_GETNEXTITEM, i, LVNI_SELECTED)))
+    out.reserve(SelCount());
+    for (int i = -1;;) {
+        i = static_cast<int>(CallWindowProcA(listProc, hwnd_, LVM_GETNEXTITEM, static_cast<WPARAM>(i), LVNI_SELECTED));
+        if (i < 0) break;
         out.push_back(i);
+    }
     return out;
 }
 
@@ -396,9 +544,32 @@ bool ListView::HandleNotify(NMHDR* hdr, LRESULT& result) {
         return true;
     case LVN_ITEMCHANGED: {
         auto* nm = reinterpret_cast<NMLISTVIEW*>(hdr);
-        if (sorting_ || !(nm->uChanged & LVIF_STATE)) return true;
-        if (((nm->uOldState ^ nm->uNewState) & LVIS_SELECTED) && nm->iItem >= 0 && OnSelectItem)
+        if (sorting_ || !(nm->uChanged & LVIF_STATE) || nm->iItem < 0 || !OnSelectItem) return true;
+        const UINT changed = nm->uOldState ^ nm->uNewState;
+        if (changed & LVIS_SELECTED)
             OnSelectItem(nm->iItem, (nm->uNewState & LVIS_SELECTED) != 0);
+        else if ((changed & LVIS_FOCUSED) && (nm->uNewState & LVIS_FOCUSED) && (nm->uNewState & LVIS_SELECTED))
+            OnSelectItem(nm->iItem, true);  // the end of a range that was selected before the focus got there
+        return true;
+    }
+    case LVN_ODSTATECHANGED: {
+        auto* nm = reinterpret_cast<NMLVODSTATECHANGE*>(hdr);
+        if (sorting_ || !((nm->uOldState ^ nm->uNewState) & LVIS_SELECTED) || !OnSelectItem) return true;
+        int focused = FocusedIndex();
+        int index = focused >= nm->iFrom && focused <= nm->iTo ? focused : nm->iTo;
+        OnSelectItem(index, (nm->uNewState & LVIS_SELECTED) != 0);
+        return true;
+    }
+    case LVN_BEGINDRAG: {
+        auto* nm = reinterpret_cast<NMLISTVIEW*>(hdr);
+        if (!OnStartDrag || nm->iItem < 0) return false;
+        OnStartDrag();
+        POINT corner{};
+        auto image = reinterpret_cast<HIMAGELIST>(
+            SendMessageA(hwnd_, LVM_CREATEDRAGIMAGE, nm->iItem, reinterpret_cast<LPARAM>(&corner)));
+        // The picture follows beside and below the pointer rather than over it, so that the
+        // highlighted place of the drop stays in sight.
+        BeginDrag(image, {-kDragImageOffset, -kDragImageOffset / 2});
         return true;
     }
     case LVN_COLUMNCLICK:

@@ -1,10 +1,20 @@
-// Tree view and list view wrappers: nodes as light handles, a virtual list with sorting.
+// Tree view and list view wrappers: nodes as light handles, a tree filled as it is opened, a
+// virtual list with sorting, and both ends of dragging rows onto nodes.
 #pragma once
 #include "Controls.h"
+
+#include <string_view>
 
 namespace forms {
 
 class TreeView;
+
+// One line of an outline the tree is filled from: its text and the index of its parent line
+// (-1 for a top line); a parent line comes before its children.
+struct OutlineLine {
+    std::string Text;
+    int Parent = -1;
+};
 
 // A light handle over a native tree node.
 class TreeNode {
@@ -19,9 +29,15 @@ public:
     std::string Text() const;
     void SetText(const std::string& text);
     TreeNode Parent() const;
+    // Children not made yet (see TreeView::LoadOutline) are made on the way, so every walk
+    // sees the whole tree.
     TreeNode FirstChild() const;
     TreeNode NextSibling() const;
     std::vector<TreeNode> Children() const;
+    // Whether the node shows an expand button: it has children, made or not.
+    bool HasChildren() const;
+    // Whether its children still wait to be made.
+    bool ChildrenPending() const;
     int Level() const;
     void Expand(bool recurse);
     void Collapse(bool recurse);
@@ -43,28 +59,70 @@ private:
 class TreeView : public Control {
 public:
     TreeView(Control* parent, DWORD style = TVS_HASBUTTONS | TVS_SHOWSELALWAYS | TVS_EDITLABELS);
+    ~TreeView() override;
     void SetImages(ImageList* images);
     void Clear();
     TreeNode Add(TreeNode parent, const std::string& text, int image = 0, int selectedImage = 0);
-    // Builds nodes from tab-indented lines: one tab more makes a child of the line before.
+    // Builds nodes from tab-indented lines: one tab more makes a child of the line before; a
+    // line deeper than that is attached to its nearest existing ancestor.
     void LoadOutline(const std::string& text);
+    // Replaces the nodes with an outline whose nodes are made as the user opens them: the top
+    // lines at once, the children of a node when it is first expanded or walked (FirstChild),
+    // with the expand button shown before. Children are placed by text when SortByText is set.
+    // The platform's tree costs time per node it holds, so a large outline opens at once.
+    void LoadOutline(std::vector<OutlineLine> lines);
+    // Makes the children of node now, if they are still pending.
+    void MakeChildren(TreeNode node) const;
     TreeNode Root() const;
     TreeNode Selected() const;
+    // The nodes made so far.
     int Count() const;
     TreeNode NodeAt(int x, int y) const;
-    void BeginUpdate() { SendMessageA(hwnd_, WM_SETREDRAW, FALSE, 0); }
+    // Repainting stops until the last EndUpdate.
+    void BeginUpdate();
     void EndUpdate();
     void SetIndent(int px) { SendMessageA(hwnd_, TVM_SETINDENT, px, 0); }
+    // The first node shown at the top, and scrolling by whole lines (negative: up).
+    TreeNode TopItem() const;
+    void ScrollLines(int lines);
+
+    // As a drop target: the node shown highlighted as the place of the drop (none clears it).
+    TreeNode DropTarget() const;
+    void SetDropTarget(TreeNode node);
+    // While something is dragged over the tree closer than this many pixels to its top or
+    // bottom edge, every drag-over scrolls it one line that way (0: never).
+    int DragScrollEdge = 0;
+    void DragOver(Control* source, int x, int y, DragState state, bool& accept) override;
 
     bool SortByText = false;
     UINT ChangeDelay = 0;  // ms between a selection change and OnChange
     std::function<void(TreeNode)> OnChange;
     std::function<void(TreeNode, bool& allow)> OnChanging;
+    // Raised at once when the selection has changed, before the delayed OnChange.
+    std::function<void(TreeNode)> OnSelect;
+    // Raised for every node (made) that is deleted, before its handle becomes invalid.
+    std::function<void(TreeNode)> OnDeletion;
     std::function<void(TreeNode, bool& allow)> OnEditing;
     std::function<void(TreeNode, std::string& text)> OnEdited;
 
     bool HandleNotify(NMHDR* hdr, LRESULT& result) override;
     LRESULT WndProc(UINT msg, WPARAM wp, LPARAM lp) override;
+
+private:
+    TreeNode Insert(HTREEITEM parent, HTREEITEM after, const std::string& text, int image, int selectedImage,
+                    int pendingLine) const;
+    // Makes the nodes of these outline lines below parent.
+    void InsertLines(HTREEITEM parent, std::vector<int> lines) const;
+    // The outline of the last LoadOutline: each line's children, in outline order.
+    struct Outline {
+        std::vector<OutlineLine> lines;
+        std::vector<int> childStart;  // children of line i: children[childStart[i] .. childStart[i + 1])
+        std::vector<int> children;
+        std::vector<int> topLines;
+    };
+    Outline outline_;
+    int updating_ = 0;
+    HTREEITEM editing_ = nullptr;  // the node whose label is being edited
 };
 
 enum class ViewStyle { Icon, List, Report };
@@ -111,8 +169,13 @@ public:
     void CustomSort();
     std::function<int(const ListItem& a, const ListItem& b)> OnCompare;
 
+    // A row's selection changed. A range selected at once (Shift+click in a virtual list) is
+    // told once, with the row the user went to (the focused row) when it lies in the range.
     std::function<void(int index, bool selected)> OnSelectItem;
     std::function<void(int column)> OnColumnClick;
+    // The user starts dragging the selection with the mouse; the drag follows with the
+    // platform's picture of the row (the target's OnDragOver and OnDragDrop, OnEndDrag here).
+    std::function<void()> OnStartDrag;
     // When set, the texts of the rows (column 0 the caption) come from here rather than from
     // the rows' own Caption and SubItems, so the owner need not copy them into each row.
     std::function<std::string_view(const ListItem& item, int column)> OnItemText;

@@ -2,10 +2,14 @@
 // bar, with the window state kept in the registry and the hand-over from a second start.
 #pragma once
 #include "Dialogs.h"
+#include "FavoritesWatch.h"
+#include "FolderTree.h"
 #include "KvListView.h"
 #include "KvStaticText.h"
 #include "KvStatusBar.h"
 #include "LinkStore.h"
+#include "Options.h"
+#include "RecentFiles.h"
 #include "TrayIcon.h"
 #include "Views.h"
 
@@ -26,23 +30,14 @@ private:
     forms::Prompter*& prompter_;
 };
 
-// The tree view seen as the store's folder tree.
-class TTreeAdapter : public TFolderTree {
-public:
-    explicit TTreeAdapter(const forms::TreeView& tree) : tree_(tree) {}
-    Node Root() const override;
-    Node FirstChild(Node n) const override;
-    Node NextSibling(Node n) const override;
-    std::string NodeText(Node n) const override;
-
-private:
-    const forms::TreeView& tree_;
-};
-
 // The window's private message that opens the Add dialog after a hand-over has been received.
 constexpr UINT UM_HANDOVER = WM_USER + 100;
 // Puts the tray icon up once the first show is done.
 constexpr UINT UM_SHOWTRAY = WM_USER + 101;
+// Opens the recent file of index wParam once the menu it was chosen in has gone.
+constexpr UINT UM_OPENRECENT = WM_USER + 110;
+// The Favorites watch saw a change.
+constexpr UINT UM_FAVORITESCHANGED = WM_USER + 111;
 
 class TFMainKvKorvane : public forms::Form {
 public:
@@ -75,6 +70,20 @@ public:
     std::function<std::string(const std::string& title, const std::string& initial)> ChooseFolderFn;
     std::function<void(const std::string& file)> ShellOpen;
     std::function<std::string()> AskSaveFileName;  // empty when cancelled
+    std::function<std::string(const std::string& initialFolder)> AskOpenFileName;  // empty when cancelled
+    // The profile file that keeps the Open dialog's folder (in the Windows folder by default).
+    std::string KorvanesIni = "Korvanes.ini";
+
+    // The File > ReOpen list, and the watch on the user's Favorites folder (none while the
+    // folder is empty) with the notices it has opened.
+    TRecentFiles RecentFiles;
+    TFavoritesWatch FavoritesWatch;
+    std::string FavoritesWatchFolder;
+    std::vector<std::unique_ptr<forms::Form>> InformationWindows;
+    // What the options dialog changes in this window.
+    TOptionsTarget& OptionsTarget() { return *optionsTarget_; }
+    std::function<void(const std::string& url)> OpenInBrowser;                    // a new browser window
+    std::function<void(HWND owner, const std::string& url)> OpenInActiveWindow;  // the shell's "open"
 
     // ---- interfaces
     void FillLinkList(const TRecordRefs& records);
@@ -82,7 +91,8 @@ public:
     void BuildFolderTree();
     void UpdateCommandStates();
     void ApplyPreviewPanel();
-    std::string SettingsKey() const;
+    // "Korvane - " and the open file's name, or "untitled.ldb".
+    void UpdateCaption();
     // The entry shown in row i of the list.
     const TListEntry& Entry(int row) const;
     bool CurrentEntryValid() const { return CurrentItemIndex >= 0 && CurrentItemIndex < ListLinks.Count(); }
@@ -124,18 +134,33 @@ public:
     forms::MenuItem *MFile, *MReOpen, *MEdit, *MView, *MHelp;
     forms::MenuItem *MStatusbar, *MToolbar, *MClassic, *MExplorer, *MLargeIcons, *MList, *MDetails, *MPreview;
     forms::MenuItem *MTreeEdit, *MTreeDelete;
+    forms::MenuItem *MDelete, *MHelpFile, *MAbout;
 
     // commands whose state is mirrored in menus and buttons
     forms::Action ActDelete, ActCopy, ActEdit, ActPaste, ActSave, ActBrowseNew, ActBrowseActive, ActCopyUrl;
 
-    // ---- handlers
+    // ---- handlers, by the file that defines them
+    // Main.cpp: first show, close, tray, hand-over
     void FirstShow();
     void FormCloseQuery(bool& canClose);
     void FormClose(forms::CloseAction& action);
+    void TrayRestoreClick();
+    // MainMenus.cpp: menu commands without a home of their own
+    void HelpClick();
+    void AboutClick();
+    void SettingsClick();
+    void ExitClick() { Close(); }
+    // MainView.cpp: tree, list, find box, view settings, panels
     void TreeLinksChange(forms::TreeNode node);
     void TreeLinksChanging(forms::TreeNode node, bool& allow);
     void TreeLinksEnter();
     void TreeLinksMouseDown(forms::MouseButton button, unsigned shift, int x, int y);
+    // The folder path of a tree node: "Favorites\" and the node's texts below the root.
+    std::string NodeFolder(forms::TreeNode node) const;
+    // The tree node of a folder path (FindFolderNode), made on the way if need be.
+    forms::TreeNode FolderNode(const std::string& path) const;
+    // The entries of the selected rows, in list order.
+    TListing SelectedEntries() const;
     void ListLinksSelectItem(int index, bool selected);
     void ListLinksMouseDown(forms::MouseButton button, unsigned shift, int x, int y);
     void ListLinksKeyUp(WORD& key, unsigned shift);
@@ -153,13 +178,48 @@ public:
     void PreviewClick();
     void Splitter2Moved();
     void TreePanelClick();
-    void SelectAllClick();
-    void HelpClick();
-    void AboutClick();
-    void SettingsClick();
-    void ExitClick() { Close(); }
-    void TrayRestoreClick();
+    // MainFile.cpp
+    void FileNewClick();
+    void FileOpenClick();
     void FileSave();
+    void FileSaveAsClick();
+    void ImportFavoritesClick();
+    // The save question before the open list is left: false when the command must stop (the
+    // user cancelled, or the save failed).
+    bool QuerySave();
+    // Opens a link file in place of the open list; false, with the message shown and the open
+    // list as it was, when the file cannot be read whole.
+    bool OpenLinkFile(const std::string& fileName);
+    // LoadLinkFile that also fails (EInOutError, naming the file) when the file's size is no
+    // whole number of records; the records read so far stay in the list.
+    static void ReadWholeLinkFile(LinkStore& store, const std::string& fileName);
+    void RebuildRecentMenu();
+    void OpenRecentFile(int index);
+    void LoadRecentFiles();
+    void SaveRecentFiles();
+    void StartFavoritesWatch();
+    void FavoritesChanged();
+    // MainDrag.cpp: list entries dragged onto tree folders
+    void ListLinksStartDrag();
+    void TreeLinksDragOver(forms::Control* source, int x, int y, forms::DragState state, bool& accept);
+    void TreeLinksDragDrop(forms::Control* source, int x, int y);
+    // MainEdit.cpp
+    void AddClick();
+    void EditClick();
+    void NewFolderClick();
+    void DeleteClick();
+    void TreeDeleteClick();
+    void TreeEditClick();
+    void CopyClick();
+    void PasteClick();
+    void SelectAllClick();
+    void CopyUrlClick();
+    void BrowseNewClick();
+    void BrowseActiveClick();
+    // Double-click (byDoubleClick) or Enter on the current entry: a link opens, a folder is entered.
+    void OpenEntry(bool byDoubleClick);
+    void ListLinksKeyDown(WORD& key, unsigned shift);
+    void TreeLinksEdited(forms::TreeNode node, std::string& text);
     // The hand-over text of a second start; false when the block is malformed.
     bool HandOverReceived(const COPYDATASTRUCT* data);
     void ShowHandOver();
@@ -177,8 +237,24 @@ private:
     void SelectFolderFromTree(bool selectionChanged);
     void FollowFolderInTree();
     void ShowPreviewPanel();
+    // Gives the preview panel a height, within what the window leaves it beside the list.
+    void SetPreviewPanelHeight(int height);
     void SaveWindowState();
     int HalfListHeight() const;
+    void InitFileCommands();
+    bool WriteLinkFile(const std::string& fileName);
+    bool SaveUnderName(const std::string& fileName);
+    bool SaveCommand();
+    void ShowListFromRoot();
+    // MainEdit.cpp
+    void PrepareAddItem();
+    void InsertFolderNode(const std::string& parentFolder, const std::string& name);
+    void SelectRow(int row);
+    void SelectEntryStartingWith(const std::string& name);
+    // Makes the list's sort keys while the window is idle, so that the first command that sorts
+    // after a file was read does not make 100,000 of them at once.
+    void PrepareSortKeysWhenIdle();
+    forms::Timer sortKeys_;
 
     std::string programFolder_;
     TListing shown_;
@@ -187,6 +263,8 @@ private:
     forms::TreeNode clickedNode_;
     std::vector<std::string> handOver_;
     std::unique_ptr<TTreeAdapter> treeAdapter_;
+    std::unique_ptr<TOptionsTarget> optionsTarget_;
 };
 
-extern TFMainKvKorvane* FMainKvKorvane;
+// The options dialog's view of the main window (MainOptions.cpp).
+std::unique_ptr<TOptionsTarget> MakeOptionsTarget(TFMainKvKorvane& main);

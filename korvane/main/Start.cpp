@@ -5,53 +5,16 @@
 #include "AddItem.h"
 #include "Browser.h"
 #include "Main.h"
+#include "HandOver.h"
 #include "Options.h"
-#include "System.h"
+#include "Settings.h"
+#include "resource.h"
 
 #include <memory>
 
 using namespace forms;
 
 namespace {
-
-// Owns the mapping's handle and view.
-struct Mapping {
-    HANDLE handle = nullptr;
-    ~Mapping() {
-        if (handle) CloseHandle(handle);
-    }
-};
-
-struct MappedView {
-    void* view;
-    explicit MappedView(void* v) : view(v) {}
-    ~MappedView() {
-        if (view) UnmapViewOfFile(view);
-    }
-};
-
-void HandOver(const std::vector<std::string>& args) {
-    Mapping map;
-    map.handle = OpenFileMappingA(FILE_MAP_READ, FALSE, InstanceMappingName);
-    if (!map.handle) return;
-    MappedView view(MapViewOfFile(map.handle, FILE_MAP_READ, 0, 0, 4));
-    if (!view.view) return;
-    HWND appWindow = reinterpret_cast<HWND>(static_cast<UINT_PTR>(*static_cast<const DWORD*>(view.view)));
-    HWND mainWindow = FindWindowA("TFMainKvKorvane", nullptr);
-    if (args.empty()) {
-        if (IsIconic(appWindow)) ShowWindow(appWindow, SW_RESTORE);
-        SetForegroundWindow(appWindow);
-        return;
-    }
-    if (!mainWindow) return;
-    std::string text = BuildHandOverText(args);
-    COPYDATASTRUCT cds{};
-    cds.dwData = 0;
-    cds.cbData = static_cast<DWORD>(text.size());
-    cds.lpData = &text[0];
-    DWORD_PTR result = 0;
-    SendMessageTimeoutA(mainWindow, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&cds), SMTO_ABORTIFHUNG, 30000, &result);
-}
 
 // The product picture while the forms are created.
 class Splash : public Control {
@@ -61,26 +24,23 @@ public:
         CreateOwn("TKvSplash", WS_POPUP | WS_BORDER, WS_EX_TOOLWINDOW | WS_EX_TOPMOST, nullptr);
         SetWindowPos(hwnd_, HWND_TOPMOST, (GetSystemMetrics(SM_CXSCREEN) - w) / 2,
                      (GetSystemMetrics(SM_CYSCREEN) - h) / 2, w, h, SWP_NOACTIVATE);
-        title_ = CreateFontA(-36, 0, 0, 0, FW_BOLD, 0, 0, 0, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
-                             DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS, "Arial");
+        title_.Reset(CreateFontA(-36, 0, 0, 0, FW_BOLD, 0, 0, 0, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                             DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS, "Arial"));
         ShowWindow(hwnd_, SW_SHOWNOACTIVATE);
         UpdateWindow(hwnd_);
     }
-    ~Splash() override {
-        DestroyHandle();
-        DeleteObject(title_);
-    }
+    ~Splash() override { DestroyHandle(); }
     LRESULT WndProc(UINT msg, WPARAM wp, LPARAM lp) override {
         if (msg != WM_PAINT) return DefWindowProcA(hwnd_, msg, wp, lp);
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(hwnd_, &ps);
+        PaintDC paint(hwnd_);
+        HDC dc = paint.Get();
         RECT r = ClientRect();
         TRIVERTEX v[2] = {{0, 0, 0x1000, 0x3000, 0x7000, 0}, {r.right, r.bottom, 0x3000, 0x7000, 0xD000, 0}};
         GRADIENT_RECT g{0, 1};
         GradientFill(dc, v, 2, &g, 1, GRADIENT_FILL_RECT_V);
         SetBkMode(dc, TRANSPARENT);
         SetTextColor(dc, RGB(255, 255, 255));
-        HGDIOBJ old = SelectObject(dc, title_);
+        SelectScope font(dc, title_.Get());
         RECT t = r;
         t.bottom = r.bottom * 2 / 3;
         DrawTextA(dc, "Korvane", -1, &t, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
@@ -88,13 +48,11 @@ public:
         t.top = t.bottom;
         t.bottom = r.bottom - 10;
         DrawTextA(dc, "Your Internet addresses, in order", -1, &t, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
-        SelectObject(dc, old);
-        EndPaint(hwnd_, &ps);
         return 0;
     }
 
 private:
-    HFONT title_;
+    forms::Font title_;
 };
 
 std::string ProgramFolder() {
@@ -106,64 +64,47 @@ std::string ProgramFolder() {
 
 }  // namespace
 
-std::string BuildHandOverText(const std::vector<std::string>& args) {
-    std::string text = args.at(0) + "\r\n" + (args.size() > 1 ? args[1] : "blank");
-    text.push_back('\0');
-    return text;
-}
-
 int RunKorvane(const std::vector<std::string>& args) {
-    Mapping map;
-    map.handle = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 4, InstanceMappingName);
-    DWORD createError = GetLastError();
-    bool existed = map.handle && createError == ERROR_ALREADY_EXISTS;
-
-    bool onlyOne = false;
-    {
-        Registry reg;
-        if (reg.OpenKey("\\SOFTWARE\\Korvane\\Settings", true) && reg.ValueExists("OnlyOne"))
-            onlyOne = reg.ReadBool("OnlyOne");
-    }
-    if (existed && onlyOne) {
-        HandOver(args);
-        return 0;
-    }
-    if (!map.handle) {
-        MessageBoxA(nullptr, SystemErrorText(createError).c_str(), "Korvane", MB_OK | MB_ICONERROR);
-        return 1;
-    }
+    InstanceMapping mapping;
 
     Application& app = Application::Instance();
     app.SetTitle("Korvane");
+    // The key is created on every start, so later writers find it.
+    bool onlyOne = settings::Settings(settings::Settings::Open::Create).Get(settings::OnlyOne, false);
+    if (mapping.Existed() && onlyOne) {
+        SendHandOver(args);
+        return 0;
+    }
+    if (!mapping.Valid()) {
+        MessageBoxA(nullptr, SystemErrorText(mapping.Error()).c_str(), "Korvane", MB_OK | MB_ICONERROR);
+        return 1;
+    }
+
+    // The program's own icon for its windows, its taskbar button, the tray and the about box.
+    app.SetIcon(LoadIconA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDI_KORVANE)));
     try {
         app.Initialize();
     } catch (const std::exception& e) {
         MessageBoxA(nullptr, e.what(), "Korvane", MB_OK | MB_ICONERROR);
         return 1;
     }
-    {
-        MappedView view(MapViewOfFile(map.handle, FILE_MAP_WRITE, 0, 0, 4));
-        if (view.view) *static_cast<DWORD*>(view.view) = static_cast<DWORD>(reinterpret_cast<UINT_PTR>(app.Handle()));
-    }
+    mapping.Publish(app.Handle());
 
     int status = 0;
     Guard([&] {
         auto splash = std::make_unique<Splash>();
-        auto main = std::make_unique<TFMainKvKorvane>(ProgramFolder());
-        FMainKvKorvane = main.get();
-        main->StartArgs = args;
-        auto addItem = std::make_unique<TFAddItem>();
-        FAddItem = addItem.get();
-        auto about = std::make_unique<TFAbout>();
-        FAbout = about.get();
-        auto options = std::make_unique<TFOptions>();
-        FOptions = options.get();
-        auto browser = std::make_unique<TFBrowser>();
-        FBrowser = browser.get();
-        main->AddItem = FAddItem;
-        main->About = FAbout;
-        main->Options = FOptions;
-        main->Browser = FBrowser;
+        // The forms live for the whole run; the main form reaches the others through its members.
+        auto FMainKvKorvane = std::make_unique<TFMainKvKorvane>(ProgramFolder());
+        FMainKvKorvane->StartArgs = args;
+        auto FAddItem = std::make_unique<TFAddItem>();
+        auto FAbout = std::make_unique<TFAbout>();
+        auto FOptions = std::make_unique<TFOptions>(FMainKvKorvane->OptionsTarget());
+        auto FBrowser = std::make_unique<TFBrowser>();
+        FMainKvKorvane->AddItem = FAddItem.get();
+        FMainKvKorvane->About = FAbout.get();
+        FMainKvKorvane->Options = FOptions.get();
+        FMainKvKorvane->Browser = FBrowser.get();
+        FBrowser->PreviewHeight = [m = FMainKvKorvane.get()] { return m->PreviewHeight; };
 
         Timer closeSplash;
         closeSplash.SetInterval(1000);
@@ -171,13 +112,9 @@ int RunKorvane(const std::vector<std::string>& args) {
             closeSplash.SetEnabled(false);
             splash.reset();
         };
-        main->Show();
+        FMainKvKorvane->Show();
         closeSplash.SetEnabled(true);
         app.Run();
-        FBrowser = nullptr;
-        FOptions = nullptr;
-        FAbout = nullptr;
-        FAddItem = nullptr;
     });
     return status;
 }

@@ -28,8 +28,7 @@ TLinkRecord WithPath(const TLinkRecord& r, std::string_view path) {
     return c;
 }
 
-// Records of the list by exact path; string views into the list, so the list must not grow
-// beyond its reserved size while the index lives.
+// Records by exact path: string views into records that must not move while the index lives.
 using PathIndex = std::unordered_map<std::string_view, std::vector<int>>;
 
 // Removes from buffer the copies of an entry that is not to be pasted or moved.
@@ -88,13 +87,17 @@ std::vector<std::vector<int>> CaptureRecords(const TLinkList& list, const std::v
 
 void LinkStore::PasteRecords(const std::vector<TLinkRecord>& buffer, const std::string& dest) {
     const int existing = LinkList.Count();
-    LinkList.Reserve(existing + static_cast<int>(buffer.size()));
+    // Records by exact path: the list's below dest, then the new ones in order. The views point
+    // into the list and into added, neither of which changes size before the end.
     PathIndex byPath;
     for (int i = 0; i < existing; ++i) {
         std::string_view p = LinkList[i].GetPath();
         if (StartsWith(p, dest)) byPath[p].push_back(i);
     }
-    std::vector<bool> keep(existing, true);
+    std::vector<bool> keep(existing, true), keepAdded;
+    std::vector<TLinkRecord> added;
+    added.reserve(buffer.size());
+    keepAdded.reserve(buffer.size());
     std::string path;
     for (const TLinkRecord& c : buffer) {
         path.assign(dest);
@@ -103,15 +106,24 @@ void LinkStore::PasteRecords(const std::vector<TLinkRecord>& buffer, const std::
         if (it != byPath.end()) {
             // The first record of that path still in the list goes.
             for (int& i : it->second) {
-                if (i >= 0 && keep[i]) { keep[i] = false; i = -1; break; }
+                if (i < 0) continue;
+                if (i < existing) keep[i] = false;
+                else keepAdded[i - existing] = false;
+                i = -1;
+                break;
             }
         }
-        LinkList.Add(WithPath(c, path));
-        keep.push_back(true);
-        const int added = LinkList.Count() - 1;
-        byPath[LinkList[added].GetPath()].push_back(added);
+        added.push_back(WithPath(c, path));
+        keepAdded.push_back(true);
+        byPath[added.back().GetPath()].push_back(existing + static_cast<int>(added.size()) - 1);
     }
+    byPath.clear();
     LinkList.Compact(keep);
+    size_t out = 0;
+    for (size_t k = 0; k < added.size(); ++k)
+        if (keepAdded[k]) added[out++] = added[k];
+    added.resize(out);
+    LinkList.AddSorted(added);
 }
 
 bool LinkStore::CopyEntries(const TListing& selected) {
@@ -201,7 +213,6 @@ bool LinkStore::PasteEntries(const TListing& shown) {
     DropFromBuffer(CopyBuffer, drops);
     if (CopyBuffer.empty()) return false;
     PasteRecords(CopyBuffer, Folder);
-    LinkList.Sort();
     Changed();
     return true;
 }
@@ -276,7 +287,6 @@ bool LinkStore::MoveEntries(const std::string& target, const TFolderTree& tree,
     }
     RemoveRecords(folderPaths, linkPaths);
     PasteRecords(DragBuffer, target);
-    LinkList.Sort();
     SetCurrentFolder(target);
     Changed();
     return true;

@@ -92,6 +92,8 @@ void TLinkList::Compact(const std::vector<bool>& keep) {
 
 TLinkRecord* TLinkList::AppendRaw(int n) {
     size_t old = Records.size();
+    // Room for a fifth more: a paste into the list read then moves records in place.
+    if (Records.capacity() < old + n) Records.reserve(old + n + (old + n) / 5);
     Records.resize(old + n);
     Keys.resize(old + n);
     KeyValid.resize(old + n, 0);
@@ -102,6 +104,21 @@ void TLinkList::Truncate(int n) {
     Records.resize(n);
     Keys.resize(n);
     KeyValid.resize(n);
+}
+
+bool TLinkList::PrepareSortKeys(int budget) {
+    if (SortKeysReady()) return true;
+    PrepareFastSortKeys();
+    for (int i = 0; i < Count() && budget > 0; ++i) {
+        if (KeyValid[i]) continue;
+        EnsureKey(i);
+        --budget;
+    }
+    return SortKeysReady();
+}
+
+bool TLinkList::SortKeysReady() const {
+    return KeyValid.empty() || !std::memchr(KeyValid.data(), 0, KeyValid.size());
 }
 
 void TLinkList::EnsureKey(int i) {
@@ -218,4 +235,45 @@ void TLinkList::Sort() {
     Records.swap(records);
     Keys.swap(keys);
     // Every key is valid now; KeyValid is all ones already.
+}
+
+void TLinkList::AddSorted(const std::vector<TLinkRecord>& records) {
+    const int n = Count();
+    bool inOrder = SortKeysReady();
+    for (int i = 1; inOrder && i < n; ++i) inOrder = Keys[i - 1] <= Keys[i];
+    if (!inOrder) {
+        for (const TLinkRecord& r : records) Add(r);
+        Sort();
+        return;
+    }
+    const size_t m = records.size();
+    if (m >= 1000) PrepareFastSortKeys();
+    std::vector<std::string> added(m);
+    std::vector<SortItem> order(m);
+    for (size_t k = 0; k < m; ++k) {
+        added[k] = AnsiSortKey(records[k].GetPath());
+        order[k].Index = static_cast<int>(k);
+    }
+    SortByKeys(order.data(), m, 0, added);
+
+    // Merged from the back in place: only the records after the first new one move. A new
+    // record goes after the records of equal key, as after a stable sort of the list with the
+    // new records at its end.
+    Records.resize(n + m);
+    Keys.resize(n + m);
+    KeyValid.assign(n + m, 1);
+    int i = n - 1;
+    for (size_t w = n + m, k = m; k > 0;) {
+        const SortItem& item = order[k - 1];
+        --w;
+        if (i >= 0 && Keys[i] > added[item.Index]) {
+            Records[w] = Records[i];
+            Keys[w] = std::move(Keys[i]);
+            --i;
+        } else {
+            Records[w] = records[item.Index];
+            Keys[w] = std::move(added[item.Index]);
+            --k;
+        }
+    }
 }

@@ -63,6 +63,14 @@ public:
     void Compact(const std::vector<bool>& keep);
     // Sorts with CompareRecordPaths; records that compare equal keep their relative order.
     void Sort();
+    // Appends the records and sorts the list, with the result of Add for each and Sort, but in
+    // one pass over the list when it is in order already.
+    void AddSorted(const std::vector<TLinkRecord>& records);
+    // Makes the sort keys of up to budget records that have none, so that the next Sort finds
+    // them made (the window does this in idle time after a file was read). True when every
+    // record has its key.
+    bool PrepareSortKeys(int budget);
+    bool SortKeysReady() const;
 
     // Raw access for the file reader and writer.
     const TLinkRecord* Data() const { return Records.data(); }

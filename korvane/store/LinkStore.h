@@ -83,6 +83,7 @@ private:
     // Removes, in one pass, the records below any of the folder prefixes (exact) and the records
     // whose path is one of linkPaths.
     void RemoveRecords(const std::vector<std::string>& folderPrefixes, const std::vector<std::string>& linkPaths);
+    // Re-creates the buffer's records below dest, replacing records of the same path, and sorts.
     void PasteRecords(const std::vector<TLinkRecord>& buffer, const std::string& dest);
     void Changed();
     void UpdateCommandStates();

@@ -20,6 +20,8 @@ void ErrorLog::Close()
     std::string text;
     for (const std::string& line : lines_)
         text += line + "\r\n";
+    if (recordFile_)
+        recordFile_(path_);
     {
         ScopedHandle file(
             CreateFileA(path_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
@@ -29,6 +31,4 @@ void ErrorLog::Close()
             throw FileException(path_, FileErrorDiskFull);
     }
     lines_.clear();
-    if (recordFile_)
-        recordFile_(path_);
 }

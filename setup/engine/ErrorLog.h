@@ -6,15 +6,16 @@
 
 class ErrorLog {
 public:
-    // recordFile is called with the path of error.log after it was written, so that
-    // the install log lists it as an application file (may be empty).
+    // recordFile is called with the path of error.log just before it is written, so
+    // that the install log names it as an application file first (may be empty).
     ErrorLog(const std::string& appDir, std::function<void(const std::string&)> recordFile);
 
     // One line: the message followed directly by the failing text.
     void Add(const std::string& message, const std::string& text);
 
-    // With lines: writes them with CR LF (replacing an earlier file), empties the list
-    // and records the file. Throws FileException code 5 when the file cannot be created.
+    // With lines: records the file, writes them with CR LF (replacing an earlier
+    // file) and empties the list. Throws FileException code 5 when the file cannot be
+    // created.
     void Close();
 
     const std::string& GetPath() const { return path_; }

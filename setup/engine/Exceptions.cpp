@@ -24,6 +24,9 @@ const char* FileErrorText(FileErrorCode code)
     case FileErrorSeek: return "There was an error trying to set the file pointer";
     case FileErrorDiskFull: return "The disk is full";
     case FileErrorEndOfFile: return "The end of file was reached";
+    case FileErrorMissingValue: return "A value setup needs is missing";
+    case FileErrorCommaInFolder: return "The target folder cannot hold a comma";
+    case FileErrorNotFullPath: return "The target folder is not a full path";
     default: return "Unknown error";
     }
 }

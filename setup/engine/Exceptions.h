@@ -30,6 +30,10 @@ enum : FileErrorCode {
     FileErrorSeek = 4,
     FileErrorDiskFull = 5,
     FileErrorEndOfFile = 6,
+    // A package that cannot be installed as it stands; the name says what is wrong.
+    FileErrorMissingValue = 10,
+    FileErrorCommaInFolder = 11,
+    FileErrorNotFullPath = 12,
 };
 
 // The text of a file error code ("Unknown error" for codes outside the table).

@@ -48,16 +48,51 @@ bool ShouldReplace(int mode, const std::string& archived, const std::string& ins
     return false;
 }
 
+// The levels of a folder that do not exist, outermost first.
+std::vector<std::string> MissingLevels(const std::string& folder) {
+    std::vector<std::string> levels;
+    if (folder.empty() || FolderExists(folder)) return levels;
+    size_t at = FirstLevelStart(folder);
+    if (at != std::string::npos) {
+        for (size_t slash = folder.find('\\', at); slash != std::string::npos; slash = folder.find('\\', slash + 1)) {
+            std::string level = folder.substr(0, slash);
+            if (!FolderExists(level)) levels.push_back(level);
+        }
+    }
+    levels.push_back(folder);
+    return levels;
+}
+
 }  // namespace
+
+void FolderHandler::Announce(const std::string& record) {
+    std::string path = RecordField(SplitRecord(record), 0);
+    if (!path.empty() && path.back() == '\\') path.pop_back();
+    for (const std::string& level : MissingLevels(path)) log_.AnnounceFolder(level);
+}
 
 void FolderHandler::Apply(const std::string& record) {
     std::string path = RecordField(SplitRecord(record), 0);
     if (!path.empty() && path.back() == '\\') path.pop_back();
-    CreateFolderLevels(path, [this](const std::string& folder) { log_.RecordFolder(folder); });
+    CreateFolderLevels(path, [this](const std::string& level) {
+        return RecordAhead(log_, &InstallLog::RecordFolder, level, [&level] { return MakeDirectory(level); });
+    });
 }
 
 FileHandler::FileHandler(InstallLog& log, HWND statusText, const std::string& archive)
     : zip_(archive), log_(log), statusText_(statusText), family_(CurrentWindowsFamily()) {}
+
+void FileHandler::Announce(const std::string& record) {
+    std::vector<std::string> fields = SplitRecord(record);
+    if (fields.size() < 3) return;
+    const std::string& target = fields[2];
+    size_t slash = target.rfind('\\');
+    if (slash == std::string::npos) return;
+    const std::string folder = target.substr(0, slash);
+    if (!folder.empty() && !FolderExists(folder)) log_.AnnounceFolder(folder);
+    if (!(RecordNumber(fields, 3) & FileFlagNoLog) && GetFileAttributesA(target.c_str()) == INVALID_FILE_ATTRIBUTES)
+        log_.AnnounceFile(target);
+}
 
 void FileHandler::Apply(const std::string& record) {
     std::vector<std::string> fields = SplitRecord(record);
@@ -66,22 +101,49 @@ void FileHandler::Apply(const std::string& record) {
     const std::string& target = fields[2];
     int flags = RecordNumber(fields, 3);
     int mode = RecordNumber(fields, 4);
-    if (statusText_) SendMessageA(statusText_, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(target.c_str()));
+    ShowStatus(target);
 
     size_t slash = target.rfind('\\');
     std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash);
-    unsigned long error = CreateFolderLevels(folder, [this, &folder](const std::string& created) {
-        if (created == folder) log_.RecordFolder(created);
+    // Only the file's own folder is recorded, not the parents made on the way.
+    unsigned long error = CreateFolderLevels(folder, [this, &folder](const std::string& level) {
+        if (level != folder) return MakeDirectory(level);
+        return RecordAhead(log_, &InstallLog::RecordFolder, level, [&level] { return MakeDirectory(level); });
     });
     if (error != 0 && error != ERROR_ALREADY_EXISTS) return;
 
-    if (!Install(entry, target, mode)) return;
-    if (!(flags & FileFlagNoLog)) log_.RecordFile(target);
+    const bool logged = !(flags & FileFlagNoLog);
+    if (logged && GetFileAttributesA(target.c_str()) == INVALID_FILE_ATTRIBUTES) {
+        // A new file is named before it is written; one that cannot be written
+        // whole is not left behind half written and unnamed.
+        if (!RecordAhead(log_, &InstallLog::RecordFile, target, [&] {
+                if (Install(entry, target, mode)) return true;
+                DeleteFileA(target.c_str());
+                return false;
+            }))
+            return;
+    } else {
+        if (!Install(entry, target, mode)) return;
+        if (logged) log_.RecordFile(target);
+    }
     if (flags & FileFlagShared) IncrementSharedDllCount(target);
     if (flags & FileFlagRegister) {
+        // Named first: what the library registers is undone by unregistering it.
+        if (logged) {
+            log_.RecordLibrary(target);
+            log_.Flush();
+        }
         RegisterLibrary(target);
-        if (!(flags & FileFlagNoLog)) log_.RecordLibrary(target);
     }
+}
+
+void FileHandler::ShowStatus(const std::string& target) {
+    // Each text is a message the page's thread must answer before the run goes on;
+    // with setup's pause per record every file is shown, without it not all are.
+    if (!statusText_ || (statusShown_ && GetTickCount() - statusTime_ < kStatusIntervalMs)) return;
+    SendMessageA(statusText_, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(target.c_str()));
+    statusShown_ = true;
+    statusTime_ = GetTickCount();
 }
 
 bool FileHandler::Install(const std::string& entry, const std::string& target, int mode) {
@@ -114,14 +176,18 @@ std::string SetupProgramFolder() {
 }
 
 void RegisterLibrary(const std::string& target) {
-    std::string command = SetupProgramFolder() + "\\Regsvr32.exe /s \"" + target + "\"";
+    RunHidden(SetupProgramFolder() + "\\Regsvr32.exe /s \"" + target + "\"", INFINITE);
+}
+
+bool RunHidden(std::string commandLine, DWORD waitMs) {
     STARTUPINFOA startup = {};
     startup.cb = sizeof(startup);
     startup.dwFlags = STARTF_USESHOWWINDOW;
     startup.wShowWindow = SW_HIDE;
     PROCESS_INFORMATION process = {};
-    if (!CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
-        return;
+    if (!CreateProcessA(nullptr, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
+        return false;
     ScopedHandle thread(process.hThread), running(process.hProcess);
-    WaitForSingleObject(running.Get(), INFINITE);
+    WaitForSingleObject(running.Get(), waitMs);
+    return true;
 }

@@ -14,6 +14,8 @@
 class FolderHandler : public RecordHandler {
 public:
     explicit FolderHandler(InstallLog& log) : log_(log) {}
+    // Every missing level of the folder.
+    void Announce(const std::string& record) override;
     // Field 1: the folder; it is created level by level and every level
     // created is recorded, parents first.
     void Apply(const std::string& record) override;
@@ -37,6 +39,8 @@ public:
 
     bool ArchiveOpen() const { return zip_.IsOpen(); }
 
+    // The target's folder and the target, when they do not exist yet.
+    void Announce(const std::string& record) override;
     // Fields: unused, archive entry, target path, FileFlags, OverwriteMode.
     void Apply(const std::string& record) override;
 
@@ -44,12 +48,17 @@ public:
     bool RestartNeeded() const { return restartNeeded_; }
 
 private:
+    static const DWORD kStatusIntervalMs = 40;
+
+    void ShowStatus(const std::string& target);
     bool Install(const std::string& entry, const std::string& target, int mode);
     bool Overwrite(const std::string& entry, const std::string& target, int mode);
 
     ZipReader zip_;
     InstallLog& log_;
     HWND statusText_;
+    bool statusShown_ = false;
+    DWORD statusTime_ = 0;
     WindowsFamily family_;
     bool restartNeeded_ = false;
 };
@@ -60,3 +69,7 @@ std::string SetupProgramFolder();
 // Runs Regsvr32.exe /s "target" from the program's folder, hidden, and waits
 // for it; failures are ignored.
 void RegisterLibrary(const std::string& target);
+
+// Runs the command line hidden and waits for it up to waitMs; false when it cannot
+// be started.
+bool RunHidden(std::string commandLine, DWORD waitMs);

@@ -19,23 +19,20 @@ bool FolderExists(const std::string& folder) {
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-unsigned long CreateFolderLevels(const std::string& folder, const FolderCreated& created) {
-    if (CreateDirectoryA(folder.c_str(), nullptr)) {
-        created(folder);
-        return 0;
-    }
-    DWORD error = GetLastError();
+bool MakeDirectory(const std::string& folder) { return CreateDirectoryA(folder.c_str(), nullptr) != 0; }
+
+unsigned long CreateFolderLevels(const std::string& folder, const MakeFolder& make) {
     // Every level above an existing folder exists too: nothing to create.
+    if (FolderExists(folder)) return ERROR_ALREADY_EXISTS;
+    if (make(folder)) return 0;
+    DWORD error = GetLastError();
     if (error == ERROR_ALREADY_EXISTS) return error;
     size_t at = FirstLevelStart(folder);
     if (at == std::string::npos) return error;
     for (size_t slash = folder.find('\\', at); slash != std::string::npos; slash = folder.find('\\', slash + 1)) {
         std::string level = folder.substr(0, slash);
-        if (CreateDirectoryA(level.c_str(), nullptr)) created(level);
+        if (!FolderExists(level)) make(level);
     }
-    if (CreateDirectoryA(folder.c_str(), nullptr)) {
-        created(folder);
-        return 0;
-    }
+    if (make(folder)) return 0;
     return GetLastError();
 }

@@ -67,13 +67,16 @@ void IniFile::SplitLines()
     lines_.clear();
     size_t start = 0;
     for (;;) {
-        size_t cr = text_.find("\r\n", start);
-        if (cr == std::string::npos)
-            break;  // whatever follows the last CR LF is not a line
-        bool blank = std::all_of(text_.begin() + start, text_.begin() + cr, IsBlankChar);
+        // A file saved with LF alone reads like one with CR LF: its lines are not
+        // lost as one unterminated line.
+        size_t lf = text_.find('\n', start);
+        if (lf == std::string::npos)
+            break;  // whatever follows the last line end is not a line
+        size_t end = lf > start && text_[lf - 1] == '\r' ? lf - 1 : lf;
+        bool blank = std::all_of(text_.begin() + start, text_.begin() + end, IsBlankChar);
         if (!blank)
-            lines_.push_back({start, cr - start});
-        start = cr + 2;
+            lines_.push_back({start, end - start});
+        start = lf + 1;
     }
 }
 
@@ -128,6 +131,12 @@ bool IniFile::GetBool(const std::string& section, const std::string& key, bool d
     return EqualsIgnoringCase(value, "yes") || EqualsIgnoringCase(value, "true") || value[0] == '1';
 }
 
+bool IniFile::HasSection(const std::string& section) const
+{
+    Range range;
+    return FindSection(section, range);
+}
+
 int IniFile::GetLineCount(const std::string& section) const
 {
     Range range;
@@ -145,4 +154,16 @@ bool IniFile::GetLine(const std::string& section, int n, std::string& line) cons
     const Line& found = lines_[range.first + static_cast<size_t>(n)];
     line.assign(text_, found.start, found.length);
     return true;
+}
+
+std::vector<std::string> IniFile::GetLines(const std::string& section) const
+{
+    std::vector<std::string> lines;
+    Range range;
+    if (!FindSection(section, range))
+        return lines;
+    lines.reserve(range.end - range.first);
+    for (size_t i = range.first; i < range.end; ++i)
+        lines.emplace_back(text_, lines_[i].start, lines_[i].length);
+    return lines;
 }

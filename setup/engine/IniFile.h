@@ -1,7 +1,8 @@
 // setup's reader of CR LF text files made of [SECTION] headers and key=value lines.
 //
 // The rules are deliberately not those of the system's profile functions: lines end
-// only with CR LF (text after the last CR LF is never read), blank lines are skipped,
+// with CR LF or LF alone (text after the last line end is never read), blank lines
+// are skipped,
 // a section starts at the first "[Name]" anywhere in the text, keys and values are
 // taken untrimmed and case-sensitively, and the first matching key wins.
 #pragma once
@@ -30,11 +31,16 @@ public:
     // other non-empty value false; def for a missing or empty value.
     bool GetBool(const std::string& section, const std::string& key, bool def) const;
 
+    // Whether the text holds "[section]".
+    bool HasSection(const std::string& section) const;
+
     // Non-blank lines of the section; 0 when it is missing.
     int GetLineCount(const std::string& section) const;
     // The n-th (from 0) non-blank line of the section, raw; false and empty text when
     // there is no such line.
     bool GetLine(const std::string& section, int n, std::string& line) const;
+    // All non-blank lines of the section at once; empty when it is missing.
+    std::vector<std::string> GetLines(const std::string& section) const;
 
 private:
     struct Line {

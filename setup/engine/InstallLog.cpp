@@ -1,10 +1,37 @@
-// The install log: everything an installation run created, written as
+// The install log: everything an installation run created, kept on disk as
 // setup.log for the product's uninstaller.
 #include "InstallLog.h"
 
 #include "Handles.h"
 
 #include <windows.h>
+
+namespace {
+
+const char* const kSectionNames[] = {"COMMON", "SHAREDFILES", "STDFILES", "APPFILES", "APPFOLDERS",
+                                     "APPDIR", "REGENTRY",    "REGDLLS",  "RUNAPPS"};
+
+const int kCloseAttempts = 25;
+
+size_t Index(LogSection section) { return static_cast<size_t>(section); }
+
+bool WriteWhole(const std::string& path, const std::string& text) {
+    ScopedHandle file(
+        CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.IsValid()) return false;
+    DWORD written = 0;
+    return WriteFile(file.Get(), text.data(), static_cast<DWORD>(text.size()), &written, nullptr) &&
+           written == text.size();
+}
+
+}  // namespace
+
+const char kLogProductKey[] = "Application_Name";
+const char kLogBeforeUninstallKey[] = "BeforeUninstall";
+
+const char* LogSectionName(LogSection section) { return kSectionNames[Index(section)]; }
+
+std::string LogTemporaryPath(const std::string& logPath) { return logPath + ".tmp"; }
 
 InstallLog::InstallLog(std::string path, bool imitation) : path_(std::move(path)), imitation_(imitation) {}
 
@@ -13,44 +40,101 @@ InstallLog::~InstallLog() { Close(); }
 bool InstallLog::Close() {
     if (closed_) return true;
     closed_ = true;
-    return Write();
+    return Write(kCloseAttempts);
 }
 
-void InstallLog::Add(Section section, const std::string& line) {
-    if (!imitation_) sections_[section].push_back(line);
-}
-
-void InstallLog::RecordCommon(const std::string& line) { Add(Common, line); }
-
-void InstallLog::RecordFolder(const std::string& path) {
-    Add(category_ == CategoryApplication ? AppDir : AppFolders, path);
-}
-
-void InstallLog::RecordFile(const std::string& path) {
-    switch (category_) {
-    case CategorySystem: Add(StdFiles, path); break;
-    case CategoryShared: Add(SharedFiles, path); break;
-    default: Add(AppFiles, path); break;
+void InstallLog::Add(LogSection section, const std::string& line) {
+    if (imitation_) return;
+    sections_[Index(section)].push_back(line);
+    // An announced entry is on disk already.
+    auto& announced = announced_[Index(section)];
+    auto found = announced.find(line);
+    if (found == announced.end()) {
+        changed_ = true;
+    } else if (--found->second == 0) {
+        announced.erase(found);
     }
 }
 
-void InstallLog::RecordApplicationFile(const std::string& path) { Add(AppFiles, path); }
-void InstallLog::RecordLibrary(const std::string& path) { Add(RegDlls, path); }
-void InstallLog::RecordKey(const std::string& rootAndKey) { Add(RegEntry, rootAndKey); }
-void InstallLog::RecordRun(const std::string& line) { Add(RunApps, line); }
+void InstallLog::Announce(LogSection section, const std::string& line) {
+    if (imitation_) return;
+    ++announced_[Index(section)][line];
+    changed_ = true;
+}
 
-std::string InstallLog::Text() const {
-    static const char* const headers[SectionCount] = {
-        "[COMMON]", "[SHAREDFILES]", "[STDFILES]", "[APPFILES]", "[APPFOLDERS]",
-        "[APPDIR]", "[REGENTRY]", "[REGDLLS]", "[RUNAPPS]"};
+void InstallLog::AnnounceFolder(const std::string& path) { Announce(FolderSection(), path); }
+void InstallLog::AnnounceFile(const std::string& path) { Announce(FileSection(), path); }
+
+void InstallLog::ForgetAnnounced() {
+    for (auto& announced : announced_) announced.clear();
+}
+
+void InstallLog::RecordCommon(const std::string& line) { Add(LogSection::Common, line); }
+
+LogSection InstallLog::FolderSection() const {
+    return category_ == CategoryApplication ? LogSection::AppDir : LogSection::AppFolders;
+}
+
+LogSection InstallLog::FileSection() const {
+    switch (category_) {
+    case CategorySystem: return LogSection::StdFiles;
+    case CategoryShared: return LogSection::SharedFiles;
+    default: return LogSection::AppFiles;
+    }
+}
+
+void InstallLog::RecordFolder(const std::string& path) { Add(FolderSection(), path); }
+void InstallLog::RecordFile(const std::string& path) { Add(FileSection(), path); }
+
+void InstallLog::RecordApplicationFile(const std::string& path) { Add(LogSection::AppFiles, path); }
+void InstallLog::RecordLibrary(const std::string& path) { Add(LogSection::RegDlls, path); }
+void InstallLog::RecordKey(const std::string& rootAndKey) { Add(LogSection::RegEntry, rootAndKey); }
+void InstallLog::RecordRun(const std::string& line) { Add(LogSection::RunApps, line); }
+
+InstallLog::Mark InstallLog::GetMark() const {
+    Mark mark;
+    for (size_t s = 0; s < sections_.size(); ++s) mark[s] = sections_[s].size();
+    return mark;
+}
+
+void InstallLog::Rollback(const Mark& mark) {
+    for (size_t s = 0; s < sections_.size(); ++s) {
+        if (sections_[s].size() > mark[s]) {
+            sections_[s].resize(mark[s]);
+            changed_ = true;
+        }
+    }
+}
+
+bool InstallLog::Flush() {
+    if (imitation_ || closed_ || !changed_) return true;
+    if (!Write()) return false;
+    changed_ = false;
+    lastWrite_ = GetTickCount();
+    return true;
+}
+
+void InstallLog::FlushLater() {
+    if (changed_ && GetTickCount() - lastWrite_ >= kLaterMs) Flush();
+}
+
+std::string InstallLog::Text() const { return TextOf(false); }
+
+std::string InstallLog::DiskText() const { return TextOf(!closed_); }
+
+std::string InstallLog::TextOf(bool withAnnounced) const {
     std::string text;
-    for (int s = 0; s < SectionCount; ++s) {
-        text += headers[s];
-        text += "\r\n";
+    for (size_t s = 0; s < sections_.size(); ++s) {
+        text += "[";
+        text += kSectionNames[s];
+        text += "]\r\n";
         const std::vector<std::string>& lines = sections_[s];
+        if (withAnnounced) {
+            for (const auto& announced : announced_[s]) text += announced.first + "\r\n";
+        }
         // The uninstaller reads top to bottom: newest first puts files before
         // the folders that hold them, and inner keys before outer ones.
-        if (s == Common) {
+        if (s == Index(LogSection::Common)) {
             for (const std::string& line : lines) text += line + "\r\n";
         } else {
             for (auto it = lines.rbegin(); it != lines.rend(); ++it) text += *it + "\r\n";
@@ -59,13 +143,27 @@ std::string InstallLog::Text() const {
     return text;
 }
 
-bool InstallLog::Write() const {
+bool InstallLog::Write(int attempts) const {
     if (imitation_) return true;
-    ScopedHandle file(
-        CreateFileA(path_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file.IsValid()) return false;
-    std::string text = Text();
-    DWORD written = 0;
-    return WriteFile(file.Get(), text.data(), static_cast<DWORD>(text.size()), &written, nullptr) &&
-           written == text.size();
+    const std::string temporary = LogTemporaryPath(path_);
+    if (!WriteWhole(temporary, DiskText())) {
+        DeleteFileA(temporary.c_str());
+        return false;
+    }
+    // A reader (a virus scanner, someone looking at the log) may hold the log
+    // open for a moment; the last write waits for it a little.
+    DWORD error = 0;
+    for (int attempt = 0;; ++attempt) {
+        if (MoveFileExA(temporary.c_str(), path_.c_str(), MOVEFILE_REPLACE_EXISTING)) return true;
+        error = GetLastError();
+        if (attempt + 1 >= attempts || (error != ERROR_SHARING_VIOLATION && error != ERROR_ACCESS_DENIED)) break;
+        Sleep(20);
+    }
+    // The 9x family has no replacing rename: the log is briefly missing there.
+    if (error == ERROR_CALL_NOT_IMPLEMENTED) {
+        DeleteFileA(path_.c_str());
+        if (MoveFileA(temporary.c_str(), path_.c_str())) return true;
+    }
+    DeleteFileA(temporary.c_str());
+    return false;
 }

@@ -22,6 +22,8 @@ InstallLog& SetupConfig::CreateInstallLog(bool imitation) {
         ExpandVariables(beforeUninstall);
         log->RecordRun("BeforeUninstall=" + beforeUninstall);
     }
+    // On disk from the start, as soon as the target folder exists.
+    log->Flush();
     installLog_ = log;
     return *installLog_;
 }

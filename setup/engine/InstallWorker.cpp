@@ -14,6 +14,7 @@
 #include <commctrl.h>
 
 #include <memory>
+#include <vector>
 
 // A benchmark may build this unit with its own pause; setup keeps 50 ms.
 #ifndef INSTALL_RECORD_PAUSE_MS
@@ -27,6 +28,20 @@ namespace {
 const WORD kInstallDoneCommand = 1048;
 
 std::atomic<bool> restartNeeded{false};
+
+// error.log quotes this much of a record it could not expand.
+const size_t kReportedRecordLength = 200;
+
+// Whether a %Name% reference to an existing variable is left in the text, found the
+// way expansion scans for them.
+bool HoldsKnownReference(const SetupConfig& config, const std::string& text) {
+    for (size_t open = text.find('%'); open != std::string::npos; open = text.find('%', open + 1)) {
+        size_t close = text.find('%', open + 1);
+        if (close == std::string::npos) return false;
+        if (config.HasVariable(text.substr(open + 1, close - open - 1))) return true;
+    }
+    return false;
+}
 
 // Thrown between records when a stop was requested.
 struct StopRequested {};
@@ -49,7 +64,17 @@ bool IsRestartNeeded() { return restartNeeded; }
 void SetRestartNeeded(bool needed) { restartNeeded = needed; }
 
 InstallWorker::InstallWorker(HWND page, SetupConfig& config, HWND progressBar, HWND statusText)
-    : page_(page), config_(config), progressBar_(progressBar), statusText_(statusText) {}
+    : page_(page), config_(config), progressBar_(progressBar), statusText_(statusText),
+      stopEvent_(CreateEventA(nullptr, TRUE, FALSE, nullptr)) {}
+
+InstallWorker::~InstallWorker() {
+    if (stopEvent_) CloseHandle(stopEvent_);
+}
+
+void InstallWorker::RequestStop() {
+    stopRequested_ = true;
+    if (stopEvent_) SetEvent(stopEvent_);
+}
 
 bool InstallWorker::Wait(DWORD milliseconds) const {
     HANDLE thread = static_cast<HANDLE>(GetHandle());
@@ -67,6 +92,22 @@ bool InstallWorker::Wait(DWORD milliseconds) const {
     }
 }
 
+std::string InstallWorker::UninstallRecord(const char* record) const {
+    // The values go in with their commas written as "&comma;": a product name or a
+    // target folder with a comma would otherwise split the record's fields.
+    std::string line = record;
+    for (const char* name : {"ProductName", "AddRemoveProgramsDescription", "AppDir"}) {
+        const std::string reference = std::string("%") + name + "%";
+        std::string value = config_.GetVariable(name, true);
+        for (size_t at = value.find(','); at != std::string::npos; at = value.find(',', at))
+            value.replace(at, 1, "&comma;");
+        for (size_t at = line.find(reference); at != std::string::npos; at = line.find(reference, at + value.size()))
+            line.replace(at, reference.size(), value);
+    }
+    config_.ExpandVariables(line);
+    return line;
+}
+
 void InstallWorker::SetStatus(const char* text) const {
     if (statusText_) SendMessageA(statusText_, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text));
 }
@@ -81,17 +122,58 @@ void InstallWorker::run() {
 }
 
 void InstallWorker::ProcessSection(const char* section, RecordHandler& handler) {
-    int count = config_.GetLineCount(section);
-    for (int n = 0; n < count; ++n) {
-        if (stopRequested_) throw StopRequested();
-        std::string line;
-        if (!imitation_ && config_.GetLine(section, n, line)) {
-            config_.ExpandVariables(line);
-            handler.Apply(line);
+    // The section's records, expanded once for announcing and applying them.
+    struct Record {
+        enum { Missing, Unexpanded, Ready } state = Missing;
+        std::string text;  // expanded; the raw line when it could not be
+    };
+    std::vector<Record> records(static_cast<size_t>(config_.GetLineCount(section)));
+    if (!imitation_) {
+        for (size_t n = 0; n < records.size(); ++n) {
+            Record& record = records[n];
+            std::string line;
+            if (!config_.GetLine(section, static_cast<int>(n), line)) continue;
+            record.text = line;
+            config_.ExpandVariables(record.text);
+            if (HoldsKnownReference(config_, record.text)) {
+                // Expansion stops at its bounds (a record longer than they allow, a value
+                // that refers to itself); such a record would name literal %Name% paths.
+                record.state = Record::Unexpanded;
+                record.text = line.substr(0, kReportedRecordLength);
+                continue;
+            }
+            record.state = Record::Ready;
+            handler.Announce(record.text);
         }
-        Sleep(kRecordPauseMs);
-        SendMessageA(progressBar_, PBM_STEPIT, 0, 0);
+        // What the whole section will create is named on disk in one rewrite.
+        log_->Flush();
     }
+    for (const Record& record : records) {
+        if (stopRequested_) throw StopRequested();
+        if (record.state == Record::Ready) {
+            handler.Apply(record.text);
+            log_->FlushLater();
+        } else if (record.state == Record::Unexpanded) {
+            errors_->Add("Cannot expand record:", record.text);
+        }
+        // Sleep(0) would hand the processor to whoever waits for it, every record.
+        if (kRecordPauseMs) Sleep(kRecordPauseMs);
+        Step(false);
+    }
+    Step(true);
+    log_->ForgetAnnounced();
+    log_->Flush();
+}
+
+void InstallWorker::Step(bool now) {
+    // The steps go to the bar posted, not sent, and gathered when records come faster
+    // than anyone sees them (with setup's pause every record is its own step): each
+    // one is work for the page's thread, which shares the processor with the run.
+    if (!now) ++steps_;
+    if (steps_ == 0 || (!now && GetTickCount() - lastStep_ < kStepIntervalMs)) return;
+    PostMessageA(progressBar_, steps_ == 1 ? PBM_STEPIT : PBM_DELTAPOS, steps_ == 1 ? 0 : steps_, 0);
+    steps_ = 0;
+    lastStep_ = GetTickCount();
 }
 
 void InstallWorker::Install() {
@@ -103,10 +185,13 @@ void InstallWorker::Install() {
 
     imitation_ = config_.IsVariableTrue("Imitation");
     InstallLog& log = config_.CreateInstallLog(imitation_);
+    log_ = &log;
     ErrorLog errors(config_.GetAppDir(), [&log](const std::string& path) {
         log.SetCategory(CategoryApplication);
         log.RecordFile(path);
+        log.Flush();
     });
+    errors_ = &errors;
 
     auto files = std::make_unique<FileHandler>(log, statusText_);
     if (!files->ArchiveOpen()) throw FileException("setup.zip", FileErrorNotFound);
@@ -135,24 +220,31 @@ void InstallWorker::Install() {
 
     if (!imitation_) {
         registry->SetRecordAllKeys(true);
+        const std::string product = config_.GetProductName();
         if (config_.IsVariableTrue("EnableUninstaller")) {
+            // Without a product name the entry would be the Uninstall key itself.
+            if (product.empty()) registry->ReportKey("SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\");
             for (const char* record : kUninstallRecords) {
-                std::string line = record;
-                config_.ExpandVariables(line);
-                registry->Apply(line);
+                if (product.empty()) break;
+                registry->Apply(UninstallRecord(record));
             }
         }
-        WriteUserDataKey(*registry, config_.GetCompanyName(), config_.GetProductName(),
-                         config_.GetProductVersion(), config_.GetAppDir(), config_.GetProgramGroup(),
-                         SetupProgramFolder());
+        WriteUserDataKey(*registry, config_.GetCompanyName(), product, config_.GetProductVersion(),
+                         config_.GetAppDir(), config_.GetProgramGroup(), SetupProgramFolder());
         registry->SetRecordAllKeys(false);
     }
 
     SetStatus("");
     ShowWindow(page_, SW_HIDE);
-    config_.RunAfterInstall();
+    config_.RunAfterInstall(stopEvent_);
 
     registry.reset();
     files.reset();
-    errors.Close();
+    const InstallLog::Mark beforeErrors = log.GetMark();
+    try {
+        errors.Close();
+    } catch (...) {
+        log.Rollback(beforeErrors);
+        throw;
+    }
 }

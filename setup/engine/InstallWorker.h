@@ -7,9 +7,12 @@
 #include <windows.h>
 
 #include <atomic>
+#include <string>
 
-class SetupConfig;
+class ErrorLog;
+class InstallLog;
 class RecordHandler;
+class SetupConfig;
 
 class InstallWorker : public thread::Thread {
 public:
@@ -19,10 +22,13 @@ public:
 
     void run() override;
 
+    ~InstallWorker() override;
+
     // Asks the run to stop before its next record; it then skips the
     // registration and the program after installation, but still posts its
-    // final notification. Safe from any thread.
-    void RequestStop() { stopRequested_ = true; }
+    // final notification. A program after installation that is running goes
+    // on, but the run no longer waits for it. Safe from any thread.
+    void RequestStop();
     // Waits for the run to end; false on time-out. Messages that the worker
     // sends to controls of the waiting thread are answered meanwhile. Once it
     // returns true the configuration is no longer used by the worker.
@@ -32,13 +38,23 @@ private:
     void Install();
     void ProcessSection(const char* section, RecordHandler& handler);
     void SetStatus(const char* text) const;
+    // One record done; now posts what has gathered at once.
+    void Step(bool now);
+    std::string UninstallRecord(const char* record) const;
 
     HWND page_;
     SetupConfig& config_;
     HWND progressBar_;
     HWND statusText_;
     bool imitation_ = false;
+    InstallLog* log_ = nullptr;
+    ErrorLog* errors_ = nullptr;
     std::atomic<bool> stopRequested_{false};
+    // Set with the stop request; ends the wait for the program after installation.
+    HANDLE stopEvent_;
+    static const DWORD kStepIntervalMs = 40;
+    int steps_ = 0;
+    DWORD lastStep_ = 0;
 };
 
 // Set after the file sections when a file in use is replaced at the next

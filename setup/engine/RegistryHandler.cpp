@@ -37,14 +37,11 @@ bool CreateKey(HKEY root, const std::string& path) {
                            key.Receive(), nullptr) == ERROR_SUCCESS;
 }
 
-bool CreateKeyWithDefault(HKEY root, const std::string& path, const std::string& data) {
+void SetDefaultValue(HKEY root, const std::string& path, const std::string& data) {
     ScopedKey key;
-    if (RegCreateKeyExA(root, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, key.Receive(),
-                        nullptr) != ERROR_SUCCESS)
-        return false;
+    if (RegOpenKeyExA(root, path.c_str(), 0, KEY_SET_VALUE, key.Receive()) != ERROR_SUCCESS) return;
     RegSetValueExA(key.Get(), nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(data.c_str()),
                    static_cast<DWORD>(data.size() + 1));
-    return true;
 }
 
 bool WriteValue(HKEY key, const char* name, char type, const std::string& data) {
@@ -105,12 +102,25 @@ void RegistryHandler::Apply(const std::string& record) {
 }
 
 void RegistryHandler::ApplyKey(HKEY root, const std::string& rootText, const std::string& path) {
-    bool created = false;
-    if (!KeyExists(root, path)) {
-        created = CreateKey(root, path);
-        if (!created) errors_.Add("Cannot create key:", path);
+    const std::string entry = rootText + "," + path;
+    if (KeyExists(root, path)) {
+        if (recordAllKeys_) log_.RecordKey(entry);
+        return;
     }
-    if (recordAllKeys_ || created) log_.RecordKey(rootText + "," + path);
+    if (CreateKeyLevels(root, rootText, path)) return;
+    errors_.Add("Cannot create key:", path);
+    if (recordAllKeys_) log_.RecordKey(entry);
+}
+
+bool RegistryHandler::CreateKeyLevels(HKEY root, const std::string& rootText, const std::string& path) {
+    // Keys above the key that do not exist are made too, and undone with it.
+    for (size_t slash = path.find('\\');; slash = path.find('\\', slash + 1)) {
+        const std::string level = path.substr(0, slash);
+        if (!KeyExists(root, level) &&
+            !RecordAhead(log_, &InstallLog::RecordKey, rootText + "," + level, [&] { return CreateKey(root, level); }))
+            return false;
+        if (slash == std::string::npos) return true;
+    }
 }
 
 void RegistryHandler::ApplyValue(HKEY root, const std::string& path, const std::string& name,
@@ -154,31 +164,37 @@ void FileTypeHandler::Apply(const std::string& record) {
     const std::string& className = fields[1];
     if (KeyExists(HKEY_CLASSES_ROOT, extension)) return;
 
-    if (!CreateKeyWithDefault(HKEY_CLASSES_ROOT, extension, className)) return;
-    log_.RecordKey("HKCR," + extension);
-    if (!CreateKeyWithDefault(HKEY_CLASSES_ROOT, className, fields[2])) return;
-    log_.RecordKey("HKCR," + className);
-    std::string command = className + "\\shell\\open\\command";
-    if (!CreateKeyWithDefault(HKEY_CLASSES_ROOT, command, fields[3])) return;
-    log_.RecordKey("HKCR," + command);
-    if (fields[4].empty()) return;
+    auto create = [this](const std::string& path, const std::string& data) {
+        if (!registry_.CreateKeyLevels(HKEY_CLASSES_ROOT, "HKCR", path)) return false;
+        SetDefaultValue(HKEY_CLASSES_ROOT, path, data);
+        return true;
+    };
+    if (!create(extension, className) || !create(className, fields[2])) return;
+    if (!create(className + "\\shell\\open\\command", fields[3]) || fields[4].empty()) return;
     std::string icon = fields[4];
     if (!fields[5].empty()) icon += "," + fields[5];
-    std::string iconKey = className + "\\DefaultIcon";
-    if (!CreateKeyWithDefault(HKEY_CLASSES_ROOT, iconKey, icon)) return;
-    log_.RecordKey("HKCR," + iconKey);
+    create(className + "\\DefaultIcon", icon);
 }
 
 void WriteUserDataKey(RegistryHandler& registry, const std::string& company, const std::string& product,
                       const std::string& version, const std::string& appDir, const std::string& shortcutFolder,
                       const std::string& installSource) {
+    // An empty level would make the shared key above the product's its own.
+    if (company.empty() || product.empty() || version.empty()) {
+        registry.ReportKey(kUserDataKey + company + "\\" + product + "\\" + version);
+        return;
+    }
+    // Every level is recorded, also one that existed, and named before it is made.
+    auto ensure = [&registry](const std::string& path) {
+        registry.Log().RecordKey("HKLM," + path);
+        registry.Log().Flush();
+        return registry.EnsureKey(HKEY_LOCAL_MACHINE, path);
+    };
     std::string path = kUserDataKey + company;
-    bool exists = registry.EnsureKey(HKEY_LOCAL_MACHINE, path);
-    registry.Log().RecordKey("HKLM," + path);
+    bool exists = ensure(path);
     for (const std::string* level : {&product, &version}) {
         path += "\\" + *level;
-        exists = registry.EnsureKey(HKEY_LOCAL_MACHINE, path);
-        registry.Log().RecordKey("HKLM," + path);
+        exists = ensure(path);
     }
     if (!exists) return;
     registry.SetStringValue(HKEY_LOCAL_MACHINE, path, "AppDir", appDir);

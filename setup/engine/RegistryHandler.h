@@ -31,7 +31,13 @@ public:
     // Writes a string value into an existing key; empty data writes nothing.
     bool SetStringValue(HKEY root, const std::string& path, const std::string& name, const std::string& data);
 
+    // Makes the key and every missing key above it, each named in the install log
+    // (rootText,level) before it is made; false when one cannot be made.
+    bool CreateKeyLevels(HKEY root, const std::string& rootText, const std::string& path);
+
     InstallLog& Log() { return log_; }
+    // The error line of a key that cannot be made.
+    void ReportKey(const std::string& path) { errors_.Add("Cannot create key:", path); }
 
 private:
     void ApplyKey(HKEY root, const std::string& rootText, const std::string& path);
@@ -45,13 +51,13 @@ private:
 
 class FileTypeHandler : public RecordHandler {
 public:
-    explicit FileTypeHandler(RegistryHandler& registry) : log_(registry.Log()) {}
+    explicit FileTypeHandler(RegistryHandler& registry) : registry_(registry) {}
     // .ext,class,description,open command[,icon file[,icon index]]; an
     // extension that already exists is left alone.
     void Apply(const std::string& record) override;
 
 private:
-    InstallLog& log_;
+    RegistryHandler& registry_;
 };
 
 // Writes the product's key below HKLM SOFTWARE\Oltrane\Instorra\UserData

@@ -105,16 +105,56 @@ ReplaceResult ReplaceFile(const std::string& source, const std::string& target, 
     return ScheduleWinInitRename(source, target) ? ReplaceResult::ScheduledAtRestart : ReplaceResult::NotReplaced;
 }
 
+namespace {
+
+const char kSharedDlls[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\SharedDLLs";
+
+bool OpenSharedDlls(ScopedKey& key) {
+    return RegOpenKeyExA(HKEY_LOCAL_MACHINE, kSharedDlls, 0, KEY_QUERY_VALUE | KEY_SET_VALUE, key.Receive()) ==
+           ERROR_SUCCESS;
+}
+
+// The count as a 32-bit number; false when it is missing or of another size.
+bool ReadCount(HKEY key, const std::string& target, DWORD& count) {
+    DWORD type = 0, size = sizeof(count);
+    return RegQueryValueExA(key, target.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(&count), &size) ==
+               ERROR_SUCCESS &&
+           size == sizeof(count);
+}
+
+}  // namespace
+
 void IncrementSharedDllCount(const std::string& target) {
     ScopedKey key;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\SharedDLLs", 0,
-                      KEY_QUERY_VALUE | KEY_SET_VALUE, key.Receive()) != ERROR_SUCCESS)
-        return;
-    DWORD count = 0, type = 0, size = sizeof(count);
-    if (RegQueryValueExA(key.Get(), target.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(&count), &size) !=
-            ERROR_SUCCESS ||
-        size != sizeof(count))
-        count = 0;
+    if (!OpenSharedDlls(key)) return;
+    DWORD count = 0;
+    if (!ReadCount(key.Get(), target, count)) count = 0;
     ++count;
     RegSetValueExA(key.Get(), target.c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&count), sizeof(count));
+}
+
+long SharedDllCount(const std::string& target) {
+    ScopedKey key;
+    DWORD count = 0;
+    if (!OpenSharedDlls(key) || !ReadCount(key.Get(), target, count)) return -1;
+    return static_cast<long>(count);
+}
+
+long DecrementSharedDllCount(const std::string& target) {
+    ScopedKey key;
+    DWORD count = 0;
+    if (!OpenSharedDlls(key) || !ReadCount(key.Get(), target, count)) return -1;
+    if (count > 0) --count;
+    if (count == 0) {
+        RegDeleteValueA(key.Get(), target.c_str());
+        return 0;
+    }
+    RegSetValueExA(key.Get(), target.c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&count), sizeof(count));
+    return static_cast<long>(count);
+}
+
+bool DeleteAtRestart(const std::string& path, WindowsFamily family) {
+    if (family == WindowsFamily::NT) return MoveFileExA(path.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT) != 0;
+    // An empty target is written as NUL: the 9x family deletes the source then.
+    return ScheduleWinInitRename(path, std::string());
 }

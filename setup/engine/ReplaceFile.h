@@ -43,3 +43,16 @@ bool ScheduleWinInitRename(const std::string& source, const std::string& target)
 // Adds one to the target's count under HKLM SharedDLLs (1 when it has none);
 // nothing when the key does not exist.
 void IncrementSharedDllCount(const std::string& target);
+
+// The target's count; -1 when it cannot be read.
+long SharedDllCount(const std::string& target);
+
+// Takes one from the target's count (a count of 0 stays 0) and returns the new
+// count; a count that reaches 0 is removed from SharedDLLs. -1, and nothing
+// changed, when the count cannot be read.
+long DecrementSharedDllCount(const std::string& target);
+
+// Has the system delete a file, or remove an empty folder, when it next starts:
+// the NT family's delayed move, the 9x family's WinInit.ini. False when neither
+// can be arranged.
+bool DeleteAtRestart(const std::string& path, WindowsFamily family);

@@ -16,7 +16,7 @@ RunCommand::RunCommand(const std::string& record)
     noWait_ = RecordNumber(fields, 5) != 0;
 }
 
-void RunCommand::Run() const
+void RunCommand::Run(void* stop) const
 {
     ScopedHandle process;
     if (program_.find(".exe") != std::string::npos || program_.find(".bat") != std::string::npos) {
@@ -28,7 +28,7 @@ void RunCommand::Run() const
         PROCESS_INFORMATION info{};
         if (!CreateProcessA(nullptr, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info))
             return;
-        CloseHandle(info.hThread);
+        ScopedHandle thread(info.hThread);
         process.Reset(info.hProcess);
     } else {
         // The parameters go separately: a document given without any would otherwise
@@ -43,6 +43,8 @@ void RunCommand::Run() const
             return;
         process.Reset(execute.hProcess);
     }
-    if (!noWait_ && process.IsValid())
-        WaitForSingleObject(process.Get(), INFINITE);
+    if (noWait_ || !process.IsValid())
+        return;
+    HANDLE waitFor[] = {process.Get(), static_cast<HANDLE>(stop)};
+    WaitForMultipleObjects(stop ? 2 : 1, waitFor, FALSE, INFINITE);
 }

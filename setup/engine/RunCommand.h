@@ -15,8 +15,9 @@ public:
 
     // A program whose name holds ".exe" or ".bat" is started as a process, anything
     // else is opened through the shell. Unless no-wait is set this waits, without a
-    // limit, for the started process to end. Failures are ignored.
-    void Run() const;
+    // limit, for the started process to end, or until the event stop (a handle, may
+    // be null) is set; the program then runs on. Failures are ignored.
+    void Run(void* stop = nullptr) const;
 
 private:
     std::string program_;

@@ -531,13 +531,13 @@ int SetupConfig::GetPreviousPage() const
 
 // --- Programs
 
-void SetupConfig::RunAfterInstall()
+void SetupConfig::RunAfterInstall(void* stop)
 {
     if (afterInstallText_.empty())
         return;
     std::string record = afterInstallText_;
     ExpandVariables(record);
-    RunCommand(record).Run();
+    RunCommand(record).Run(stop);
 }
 
 // --- Language files

@@ -104,8 +104,9 @@ public:
     // The raw RUNAPPS records (empty when not configured).
     const std::string& GetAfterInstallText() const { return afterInstallText_; }
     const std::string& GetBeforeUninstallText() const { return beforeUninstallText_; }
-    // Expands and runs the after-install program when one is configured.
-    void RunAfterInstall();
+    // Expands and runs the after-install program when one is configured; the wait
+    // for it ends early when the event stop (may be null) is set.
+    void RunAfterInstall(void* stop = nullptr);
 
     // --- Language files.
     // The n-th entry of the expanded SetupLanguages; false and "English" when none.

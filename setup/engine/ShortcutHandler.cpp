@@ -3,6 +3,7 @@
 #include "ShortcutHandler.h"
 
 #include "FolderCreation.h"
+#include "Handles.h"
 #include "RecordFields.h"
 
 #include <cstdlib>
@@ -13,22 +14,6 @@
 #include <intshcut.h>
 
 namespace {
-
-// Owns one COM interface pointer.
-template <class T>
-class ComPtr {
-public:
-    ComPtr() = default;
-    ~ComPtr() { if (p_) p_->Release(); }
-    ComPtr(const ComPtr&) = delete;
-    ComPtr& operator=(const ComPtr&) = delete;
-    T* operator->() const { return p_; }
-    T* Get() const { return p_; }
-    void** Out() { return reinterpret_cast<void**>(&p_); }
-
-private:
-    T* p_ = nullptr;
-};
 
 void SetStatus(HWND status, const char* text) {
     if (status) SendMessageA(status, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text));
@@ -94,7 +79,8 @@ bool ShortcutHandler::EnsureFolder(const std::string& folder) {
     if (at == std::string::npos) at = 0;
     for (size_t slash = folder.find('\\', at);; slash = folder.find('\\', slash + 1)) {
         std::string level = folder.substr(0, slash);
-        if (CreateDirectoryA(level.c_str(), nullptr)) log_.RecordFolder(level);
+        if (!FolderExists(level))
+            RecordAhead(log_, &InstallLog::RecordFolder, level, [&level] { return MakeDirectory(level); });
         if (slash == std::string::npos) break;
     }
     return FolderExists(folder);
@@ -120,11 +106,7 @@ void ShortcutHandler::MakeShellLink(const std::string& path, const std::string& 
         return;
     }
     std::string name = path + ".lnk";
-    if (!Save(file.Get(), name)) {
-        errors_.Add("can't save shortcut:", name);
-        return;
-    }
-    log_.RecordApplicationFile(name);
+    if (!SaveRecorded(file.Get(), name)) errors_.Add("can't save shortcut:", name);
 }
 
 void ShortcutHandler::MakeInternetShortcut(const std::string& path, const std::string& address) {
@@ -136,9 +118,14 @@ void ShortcutHandler::MakeInternetShortcut(const std::string& path, const std::s
     ComPtr<IPersistFile> file;
     if (FAILED(url->QueryInterface(IID_IPersistFile, file.Out()))) return;
     std::string name = path + ".url";
-    if (!Save(file.Get(), name)) {
-        errors_.Add("can't save shortcut:", name);
-        return;
-    }
+    if (!SaveRecorded(file.Get(), name)) errors_.Add("can't save shortcut:", name);
+}
+
+// A new shortcut file is named before it is saved.
+bool ShortcutHandler::SaveRecorded(IPersistFile* file, const std::string& name) {
+    if (GetFileAttributesA(name.c_str()) == INVALID_FILE_ATTRIBUTES)
+        return RecordAhead(log_, &InstallLog::RecordApplicationFile, name, [&] { return Save(file, name); });
+    if (!Save(file, name)) return false;
     log_.RecordApplicationFile(name);
+    return true;
 }

@@ -32,6 +32,7 @@ private:
                        const std::string& iconFile, const std::string& iconIndex, const std::string& show,
                        const std::string& workingFolder);
     void MakeInternetShortcut(const std::string& path, const std::string& address);
+    bool SaveRecorded(struct IPersistFile* file, const std::string& name);
 
     Expander expand_;
     InstallLog& log_;

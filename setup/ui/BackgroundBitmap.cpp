@@ -1,6 +1,7 @@
 // Rendering of the backdrop.
 #include "BackgroundBitmap.h"
 
+#include "Handles.h"
 #include "SetupConfig.h"
 
 #include <cstdint>
@@ -11,11 +12,9 @@ int Channel(COLORREF color, int shift) { return static_cast<int>((color >> shift
 
 void Fill(HDC dc, const ColorBand& band, int width)
 {
-    HBRUSH brush = CreateSolidBrush(band.color);
-    HGDIOBJ previous = SelectObject(dc, brush);
+    ScopedGdiObject<HBRUSH> brush(CreateSolidBrush(band.color));
+    ScopedSelect selected(dc, brush.Get());
     PatBlt(dc, 0, band.y, width, band.height, PATCOPY);
-    SelectObject(dc, previous);
-    DeleteObject(brush);
 }
 
 struct LineVariables {
@@ -107,17 +106,21 @@ TextAnchor AnchorOf(BackdropLine line, const std::string& alignment, int width, 
     return anchor;
 }
 
-BackgroundBitmap::~BackgroundBitmap()
-{
-    if (bitmap_)
-        DeleteObject(bitmap_);
-}
-
 void BackgroundBitmap::Build(HDC windowDc, int width, int height, SetupConfig& config)
 {
-    HBITMAP bitmap = CreateCompatibleBitmap(windowDc, width, height);
-    HDC memory = CreateCompatibleDC(windowDc);
-    HGDIOBJ previousBitmap = SelectObject(memory, bitmap);
+    ScopedGdiObject<HBITMAP> bitmap(CreateCompatibleBitmap(windowDc, width, height));
+    {
+        ScopedMemoryDC memory(windowDc);
+        ScopedSelect selected(memory.Get(), bitmap.Get());
+        Render(memory.Get(), width, height, config);
+    }
+    bitmap_.Reset(bitmap.Release());
+    width_ = width;
+    height_ = height;
+}
+
+void BackgroundBitmap::Render(HDC memory, int width, int height, SetupConfig& config)
+{
 
     const bool gradient = config.IsVariableTrue("SWGradientFill");
     const COLORREF from = config.GetVariableNumber("SWColorFrom", 16);
@@ -128,15 +131,12 @@ void BackgroundBitmap::Build(HDC windowDc, int width, int height, SetupConfig& c
     const int previousMode = SetBkMode(memory, TRANSPARENT);
     const UINT previousAlign = GetTextAlign(memory);
     const COLORREF previousColor = GetTextColor(memory);
-    HGDIOBJ previousFont = nullptr;
     int headingLineHeight = 0;
     for (const LineVariables& line : kLines) {
         LOGFONTA logical{};
         config.GetFont(line.font, logical);
-        HFONT font = CreateFontIndirectA(&logical);
-        HGDIOBJ before = SelectObject(memory, font);
-        if (!previousFont)
-            previousFont = before;
+        ScopedGdiObject<HFONT> font(CreateFontIndirectA(&logical));
+        ScopedSelect selected(memory, font.Get());
         if (line.line == BackdropLine::Heading) {
             TEXTMETRICA metrics{};
             GetTextMetricsA(memory, &metrics);
@@ -152,33 +152,19 @@ void BackgroundBitmap::Build(HDC windowDc, int width, int height, SetupConfig& c
                      static_cast<int>(text.size()));
         SetTextColor(memory, config.GetVariableNumber(line.color, 16));
         TextOutA(memory, anchor.x, anchor.y, text.c_str(), static_cast<int>(text.size()));
-        SelectObject(memory, before);
-        DeleteObject(font);
     }
     SetTextColor(memory, previousColor);
     SetTextAlign(memory, previousAlign);
     SetBkMode(memory, previousMode);
-    if (previousFont)
-        SelectObject(memory, previousFont);
-
-    SelectObject(memory, previousBitmap);
-    DeleteDC(memory);
-    if (bitmap_)
-        DeleteObject(bitmap_);
-    bitmap_ = bitmap;
-    width_ = width;
-    height_ = height;
 }
 
 void BackgroundBitmap::Paint(HDC paintDc) const
 {
-    if (!bitmap_)
+    if (!bitmap_.Get())
         return;
     BITMAP header{};
-    GetObjectA(bitmap_, sizeof header, &header);
-    HDC memory = CreateCompatibleDC(paintDc);
-    HGDIOBJ previous = SelectObject(memory, bitmap_);
-    BitBlt(paintDc, 0, 0, header.bmWidth, header.bmHeight, memory, 0, 0, SRCCOPY);
-    SelectObject(memory, previous);
-    DeleteDC(memory);
+    GetObjectA(bitmap_.Get(), sizeof header, &header);
+    ScopedMemoryDC memory(paintDc);
+    ScopedSelect selected(memory.Get(), bitmap_.Get());
+    BitBlt(paintDc, 0, 0, header.bmWidth, header.bmHeight, memory.Get(), 0, 0, SRCCOPY);
 }

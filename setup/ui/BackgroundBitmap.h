@@ -1,6 +1,8 @@
 // The backdrop of the background window, rendered once per size change into an
 // off-screen bitmap: a plain or graded fill and three lines of text.
 #pragma once
+#include "Handles.h"
+
 #include <windows.h>
 
 #include <string>
@@ -38,7 +40,6 @@ TextAnchor AnchorOf(BackdropLine line, const std::string& alignment, int width, 
 class BackgroundBitmap {
 public:
     BackgroundBitmap() = default;
-    ~BackgroundBitmap();
     BackgroundBitmap(const BackgroundBitmap&) = delete;
     BackgroundBitmap& operator=(const BackgroundBitmap&) = delete;
 
@@ -46,10 +47,13 @@ public:
     void Build(HDC windowDc, int width, int height, SetupConfig& config);
     // Copies the bitmap to (0, 0) of the paint context; nothing without a bitmap.
     void Paint(HDC paintDc) const;
-    HBITMAP GetBitmap() const { return bitmap_; }
+    HBITMAP GetBitmap() const { return bitmap_.Get(); }
 
 private:
-    HBITMAP bitmap_ = nullptr;
+    // The fill and the three lines into a context that holds the new bitmap.
+    static void Render(HDC memory, int width, int height, SetupConfig& config);
+
+    ScopedGdiObject<HBITMAP> bitmap_;
     int width_ = 0;
     int height_ = 0;
 };

@@ -2,21 +2,17 @@
 #include "ChooserPages.h"
 
 #include "Exceptions.h"
+#include "Handles.h"
+#include "PackageCheck.h"
 #include "Pages.h"
 #include "SetupConfig.h"
 #include "SetupMessage.h"
+#include "resource.h"
 
 #include <shlobj.h>
 
 namespace {
 
-const int kEdit = 1005;
-const int kBrowse = 1006;
-const int kRequiredLabel = 1013;
-const int kRequired = 1037;
-const int kAvailableLabel = 1015;
-const int kAvailable = 1038;
-const int kGroupList = 1017;
 const size_t kTakenChars = 511;
 
 std::string EditText(HWND edit)
@@ -35,15 +31,6 @@ int CALLBACK BrowseCallback(HWND window, UINT message, LPARAM, LPARAM data)
         SetWindowTextA(window, reinterpret_cast<const char*>(data));
     return 0;
 }
-
-struct ShellMalloc {
-    IMalloc* malloc = nullptr;
-    ~ShellMalloc()
-    {
-        if (malloc)
-            malloc->Release();
-    }
-};
 
 struct ItemList {
     IMalloc* malloc;
@@ -81,18 +68,15 @@ unsigned long FreeDiskSpaceKb(const std::string& path)
 
 bool FolderBrowser::Choose(HWND owner, SetupConfig& config, std::string& folder)
 {
-    IShellFolder* desktop = nullptr;
-    if (FAILED(SHGetDesktopFolder(&desktop)) || !desktop)
+    ComPtr<IShellFolder> desktop;
+    if (FAILED(SHGetDesktopFolder(desktop.Receive())) || !desktop)
         throw WinException("SHGetDesktopFolder failed");
-    ShellMalloc shell;
-    if (FAILED(SHGetMalloc(&shell.malloc)) || !shell.malloc) {
-        desktop->Release();
+    ComPtr<IMalloc> shell;
+    if (FAILED(SHGetMalloc(shell.Receive())) || !shell)
         throw WinException("Couldn't obtain Shell Malloc");
-    }
-    ItemList root{shell.malloc};
+    ItemList root{shell.Get()};
     wchar_t empty[1] = {0};
     HRESULT parsed = desktop->ParseDisplayName(owner, nullptr, empty, nullptr, &root.items, nullptr);
-    desktop->Release();
     if (FAILED(parsed))
         return false;
 
@@ -107,7 +91,7 @@ bool FolderBrowser::Choose(HWND owner, SetupConfig& config, std::string& folder)
     browse.ulFlags = BIF_RETURNONLYFSDIRS;
     browse.lpfn = &BrowseCallback;
     browse.lParam = reinterpret_cast<LPARAM>(title.c_str());
-    ItemList chosen{shell.malloc, SHBrowseForFolderA(&browse)};
+    ItemList chosen{shell.Get(), SHBrowseForFolderA(&browse)};
     if (!chosen.items)
         return false;
     char path[MAX_PATH] = {};
@@ -123,23 +107,23 @@ bool TargetDirPage::OnInit(HWND dialog)
 {
     AttachSideImage();
     SetCaption(dialog, "TargetDirTitle");
-    SetText(1009, "TargetDirText1");
-    SetText(1010, "TargetDirText2");
-    SetText(1011, "TargetDirText3");
-    SetText(1012, "TargetDirText4");
-    SetText(kBrowse, "TargetDirBrowse");
-    SetText(IdBack, "TargetDirBack");
-    SetText(IdNext, "TargetDirNext");
-    SetText(IdCancel, "TargetDirCancel");
-    SetWindowTextA(Control(kEdit), Text("AppDir").c_str());
+    SetText(IDC_STATIC1, "TargetDirText1");
+    SetText(IDC_STATIC2, "TargetDirText2");
+    SetText(IDC_STATIC3, "TargetDirText3");
+    SetText(IDC_STATIC4, "TargetDirText4");
+    SetText(IDC_BROWSE, "TargetDirBrowse");
+    SetText(IDC_BACK, "TargetDirBack");
+    SetText(IDC_NEXT, "TargetDirNext");
+    SetText(IDCANCEL, "TargetDirCancel");
+    SetWindowTextA(Control(IDC_FOLDER), Text("AppDir").c_str());
     required_ = config_.HasVariable("RequiredDiskSpace") ? config_.GetVariableNumber("RequiredDiskSpace", 10) : 0;
     if (required_ != 0) {
-        SetText(kRequiredLabel, "TargetDirText5");
-        SetText(kAvailableLabel, "TargetDirText7");
-        SetWindowTextA(Control(kRequired), (std::to_string(required_) + " KB").c_str());
+        SetText(IDC_STATIC5, "TargetDirText5");
+        SetText(IDC_STATIC7, "TargetDirText7");
+        SetWindowTextA(Control(IDC_REQUIRED_SPACE), (std::to_string(required_) + " KB").c_str());
         UpdateFreeSpace(Text("AppDir"));
     } else {
-        for (int id : {kRequiredLabel, kRequired, kAvailableLabel, kAvailable})
+        for (int id : {IDC_STATIC5, IDC_REQUIRED_SPACE, IDC_STATIC7, IDC_AVAILABLE_SPACE})
             ShowWindow(Control(id), SW_HIDE);
     }
     CenterOnDesktop(dialog);
@@ -151,34 +135,45 @@ void TargetDirPage::UpdateFreeSpace(const std::string& path)
     if (required_ == 0)
         return;
     const unsigned long free = FreeDiskSpaceKb(path);
-    EnableWindow(Control(IdNext), free >= required_);
-    SetWindowTextA(Control(kAvailable), (std::to_string(free) + " KB").c_str());
+    EnableWindow(Control(IDC_NEXT), free >= required_);
+    SetWindowTextA(Control(IDC_AVAILABLE_SPACE), (std::to_string(free) + " KB").c_str());
 }
 
 bool TargetDirPage::OnCommand(HWND dialog, int id, int code)
 {
     switch (id) {
-    case IdNext: {
-        const std::string text = EditText(Control(kEdit));
+    case IDC_NEXT: {
+        const std::string text = EditText(Control(IDC_FOLDER));
         if (text.empty())
             return true;
+        // A folder the records cannot name (a comma splits them) is refused here, before
+        // anything is installed, with the language's message or setup's own.
+        const FileErrorCode problem = TargetFolderProblem(text);
+        if (problem != FileErrorNone) {
+            std::string message = config_.FormatString(problem == FileErrorCommaInFolder ? 31 : 32, text);
+            if (message.empty())
+                message = FileException(text, problem).Describe();
+            const std::string caption = config_.GetString(1);
+            MessageBoxA(dialog, message.c_str(), caption.empty() ? "Setup" : caption.c_str(), MB_ICONWARNING | MB_OK);
+            return true;
+        }
         config_.SetVariable("AppDir", text);
         EndDialog(dialog, UM_NEXT);
         return true;
     }
-    case IdBack:
+    case IDC_BACK:
         config_.SetVariable("AppDir", Text("DefaultInstallationPath"));
         EndDialog(dialog, UM_BACK);
         return true;
-    case IdCancel:
+    case IDCANCEL:
         return AskExitSetup(dialog);
-    case kBrowse: {
+    case IDC_BROWSE: {
         std::string folder;
         if (FolderBrowser().Choose(dialog, config_, folder)) {
             if (folder.empty() || folder.back() != '\\')
                 folder += '\\';
             folder += Text("DefaultDirectoryName");
-            SetWindowTextA(Control(kEdit), folder.c_str());
+            SetWindowTextA(Control(IDC_FOLDER), folder.c_str());
             UpdateFreeSpace(folder);
         }
         return false;
@@ -194,15 +189,15 @@ bool ProgramGroupPage::OnInit(HWND dialog)
 {
     AttachSideImage();
     SetCaption(dialog, "ProgmanTitle");
-    SetText(1009, "ProgmanText1");
-    SetText(1010, "ProgmanText2");
-    SetText(1011, "ProgmanText3");
-    SetText(IdBack, "ProgmanBack");
-    SetText(IdNext, "ProgmanNext");
-    SetText(IdCancel, "ProgmanCancel");
-    SetWindowTextA(Control(kEdit), Text("OutputProgramGroup").c_str());
+    SetText(IDC_STATIC1, "ProgmanText1");
+    SetText(IDC_STATIC2, "ProgmanText2");
+    SetText(IDC_STATIC3, "ProgmanText3");
+    SetText(IDC_BACK, "ProgmanBack");
+    SetText(IDC_NEXT, "ProgmanNext");
+    SetText(IDCANCEL, "ProgmanCancel");
+    SetWindowTextA(Control(IDC_GROUP), Text("OutputProgramGroup").c_str());
 
-    HWND list = Control(kGroupList);
+    HWND list = Control(IDC_GROUP_LIST);
     char programs[MAX_PATH] = {};
     if (SHGetSpecialFolderPathA(dialog, programs, CSIDL_PROGRAMS, FALSE)) {
         const std::string folder = programs;
@@ -228,29 +223,29 @@ bool ProgramGroupPage::OnInit(HWND dialog)
 bool ProgramGroupPage::OnCommand(HWND dialog, int id, int code)
 {
     switch (id) {
-    case IdNext: {
-        const std::string text = EditText(Control(kEdit));
+    case IDC_NEXT: {
+        const std::string text = EditText(Control(IDC_GROUP));
         if (text.empty())
             return true;
         config_.SetVariable("OutputProgramGroup", text);
         EndDialog(dialog, UM_NEXT);
         return true;
     }
-    case IdBack:
+    case IDC_BACK:
         config_.SetVariable("OutputProgramGroup", Text("DefaultShortcutFolderName"));
         EndDialog(dialog, UM_BACK);
         return true;
-    case IdCancel:
+    case IDCANCEL:
         return AskExitSetup(dialog);
-    case kGroupList:
+    case IDC_GROUP_LIST:
         if (code == LBN_SELCHANGE) {
-            HWND list = Control(kGroupList);
+            HWND list = Control(IDC_GROUP_LIST);
             const int selected = static_cast<int>(SendMessageA(list, LB_GETCURSEL, 0, 0));
             if (selected != LB_ERR) {
                 char name[MAX_PATH] = {};
                 if (SendMessageA(list, LB_GETTEXTLEN, selected, 0) < MAX_PATH)
                     SendMessageA(list, LB_GETTEXT, selected, reinterpret_cast<LPARAM>(name));
-                SetWindowTextA(Control(kEdit), name);
+                SetWindowTextA(Control(IDC_GROUP), name);
             }
         }
         return false;

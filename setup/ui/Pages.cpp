@@ -3,18 +3,12 @@
 
 #include "SetupConfig.h"
 #include "SetupMessage.h"
+#include "resource.h"
 
 #include <cstdio>
 
 namespace {
 
-const int kLanguageList = 1017;
-const int kTextBox = 1005;
-const int kLicenseYes = 6;
-const int kLicenseNo = 7;
-const int kFinish = 1018;
-const int kViewReadme = 1020;
-const int kRunApplication = 1021;
 const size_t kLanguageNameRoom = 511;
 
 bool StartsWithIgnoringCase(const std::string& text, const std::string& prefix)
@@ -61,10 +55,10 @@ bool LanguagePage::OnInit(HWND dialog)
 {
     AttachSideImage();
     SetCaption(dialog, "LanguageTitle");
-    SetText(1009, "LanguageText1");
-    SetText(IdNext, "LanguageNext");
-    SetText(IdCancel, "LanguageCancel");
-    HWND list = Control(kLanguageList);
+    SetText(IDC_STATIC1, "LanguageText1");
+    SetText(IDC_NEXT, "LanguageNext");
+    SetText(IDCANCEL, "LanguageCancel");
+    HWND list = Control(IDC_LANGUAGE_LIST);
     std::string name;
     for (int n = 0; config_.GetLanguageName(n, name); ++n)
         SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name.c_str()));
@@ -75,11 +69,11 @@ bool LanguagePage::OnInit(HWND dialog)
 
 bool LanguagePage::OnCommand(HWND dialog, int id, int code)
 {
-    if (id == IdCancel)
+    if (id == IDCANCEL)
         return AskExitSetup(dialog);
-    if (id != IdNext)
+    if (id != IDC_NEXT)
         return false;
-    HWND list = Control(kLanguageList);
+    HWND list = Control(IDC_LANGUAGE_LIST);
     const int selected = static_cast<int>(SendMessageA(list, LB_GETCURSEL, 0, 0));
     // Without a selection the language stays as it is.
     if (selected != LB_ERR) {
@@ -102,16 +96,16 @@ bool WelcomePage::OnInit(HWND dialog)
 {
     AttachSideImage();
     SetCaption(dialog, "WelcomeTitle");
-    SetText(1009, "WelcomeText1");
-    SetText(1010, "WelcomeText2");
-    SetText(1011, "WelcomeText3");
-    SetText(1012, "WelcomeText4");
-    SetText(IdBack, "WelcomeBack");
-    SetText(IdNext, "WelcomeNext");
-    SetText(IdCancel, "WelcomeCancel");
+    SetText(IDC_STATIC1, "WelcomeText1");
+    SetText(IDC_STATIC2, "WelcomeText2");
+    SetText(IDC_STATIC3, "WelcomeText3");
+    SetText(IDC_STATIC4, "WelcomeText4");
+    SetText(IDC_BACK, "WelcomeBack");
+    SetText(IDC_NEXT, "WelcomeNext");
+    SetText(IDCANCEL, "WelcomeCancel");
     CenterOnDesktop(dialog);
     if (!config_.IsVariableTrue("DlgLanguageDialog"))
-        ShowWindow(Control(IdBack), SW_HIDE);
+        ShowWindow(Control(IDC_BACK), SW_HIDE);
     return true;
 }
 
@@ -120,15 +114,15 @@ bool WelcomePage::OnInit(HWND dialog)
 bool LicensePage::OnInit(HWND dialog)
 {
     SetCaption(dialog, "LicenseTitle");
-    SetText(1009, "LicenseText1");
-    SetText(1010, "LicenseText2");
-    SetText(IdBack, "LicenseBack");
-    SetText(kLicenseYes, "LicenseYes");
-    SetText(kLicenseNo, "LicenseNo");
+    SetText(IDC_STATIC1, "LicenseText1");
+    SetText(IDC_STATIC2, "LicenseText2");
+    SetText(IDC_BACK, "LicenseBack");
+    SetText(IDYES, "LicenseYes");
+    SetText(IDNO, "LicenseNo");
     const std::string path = Text("License_Pathname");
     if (!path.empty())
-        LoadTextFile(Control(kTextBox), path);
-    SetFocus(Control(kTextBox));
+        LoadTextFile(Control(IDC_TEXT_BOX), path);
+    SetFocus(Control(IDC_TEXT_BOX));
     CenterOnDesktop(dialog);
     return false;
 }
@@ -136,13 +130,13 @@ bool LicensePage::OnInit(HWND dialog)
 bool LicensePage::OnCommand(HWND dialog, int id, int code)
 {
     switch (id) {
-    case kLicenseNo:
-    case IdCancel:
+    case IDNO:
+    case IDCANCEL:
         return AskExitSetup(dialog);
-    case kLicenseYes:
+    case IDYES:
         EndDialog(dialog, UM_NEXT);
         return true;
-    case IdBack:
+    case IDC_BACK:
         EndDialog(dialog, UM_BACK);
         return true;
     default:
@@ -155,13 +149,13 @@ bool LicensePage::OnCommand(HWND dialog, int id, int code)
 bool ReadmePage::OnInit(HWND dialog)
 {
     SetCaption(dialog, "ReadmeTitle");
-    SetText(1009, "ReadmeText1");
-    SetText(IdBack, "ReadmeBack");
-    SetText(IdNext, "ReadmeNext");
-    SetText(IdCancel, "ReadmeCancel");
+    SetText(IDC_STATIC1, "ReadmeText1");
+    SetText(IDC_BACK, "ReadmeBack");
+    SetText(IDC_NEXT, "ReadmeNext");
+    SetText(IDCANCEL, "ReadmeCancel");
     const std::string path = Text("Readme_Pathname");
     if (!path.empty())
-        LoadTextFile(Control(kTextBox), path);
+        LoadTextFile(Control(IDC_TEXT_BOX), path);
     CenterOnDesktop(dialog);
     return true;
 }
@@ -172,13 +166,13 @@ bool UserInfoPage::OnInit(HWND dialog)
 {
     AttachSideImage();
     SetCaption(dialog, "UserInfoTitle");
-    SetText(1009, "UserInfoText1");
-    SetText(1010, "UserInfoText2");
-    SetText(1011, "UserInfoText3");
-    SetText(1012, "UserInfoText4");
-    SetText(IdBack, "UserInfoBack");
-    SetText(IdNext, "UserInfoNext");
-    SetText(IdCancel, "UserInfoCancel");
+    SetText(IDC_STATIC1, "UserInfoText1");
+    SetText(IDC_STATIC2, "UserInfoText2");
+    SetText(IDC_STATIC3, "UserInfoText3");
+    SetText(IDC_STATIC4, "UserInfoText4");
+    SetText(IDC_BACK, "UserInfoBack");
+    SetText(IDC_NEXT, "UserInfoNext");
+    SetText(IDCANCEL, "UserInfoCancel");
     CenterOnDesktop(dialog);
     return true;
 }
@@ -189,14 +183,14 @@ bool StartPage::OnInit(HWND dialog)
 {
     AttachSideImage();
     SetCaption(dialog, "StartTitle");
-    SetText(1009, "StartSText1");
-    SetText(1010, "StartSText2");
-    SetText(IdBack, "StartBack");
-    SetText(IdNext, "StartNext");
-    SetText(IdCancel, "StartCancel");
+    SetText(IDC_STATIC1, "StartSText1");
+    SetText(IDC_STATIC2, "StartSText2");
+    SetText(IDC_BACK, "StartBack");
+    SetText(IDC_NEXT, "StartNext");
+    SetText(IDCANCEL, "StartCancel");
     const std::string summary = Text("StartEText1") + "\r\n  " + Text("AppDir") + "\r\n\r\n" + Text("StartEText2") +
                                 "\r\n  " + Text("OutputProgramGroup");
-    SetWindowTextA(Control(kTextBox), summary.c_str());
+    SetWindowTextA(Control(IDC_TEXT_BOX), summary.c_str());
     CenterOnDesktop(dialog);
     return true;
 }
@@ -219,13 +213,13 @@ bool FinishPage::OnInit(HWND dialog)
 {
     AttachSideImage();
     SetCaption(dialog, "FinishTitle");
-    SetText(1009, "FinishText1");
-    SetText(1010, "FinishText2");
-    SetText(IdBack, "FinishBack");
-    SetText(kFinish, "FinishFinish");
-    SetUpCheckBox(Control(kViewReadme), config_.GetShowViewReadme(), Text("FinishCheck1"),
+    SetText(IDC_STATIC1, "FinishText1");
+    SetText(IDC_STATIC2, "FinishText2");
+    SetText(IDC_BACK, "FinishBack");
+    SetText(IDC_FINISH, "FinishFinish");
+    SetUpCheckBox(Control(IDC_VIEW_README), config_.GetShowViewReadme(), Text("FinishCheck1"),
                   config_.GetViewReadmeChecked());
-    SetUpCheckBox(Control(kRunApplication), config_.GetShowRunApplication(), Text("FinishCheck2"),
+    SetUpCheckBox(Control(IDC_RUN_APPLICATION), config_.GetShowRunApplication(), Text("FinishCheck2"),
                   config_.GetRunApplicationChecked());
     CenterOnDesktop(dialog);
     return true;
@@ -233,10 +227,10 @@ bool FinishPage::OnInit(HWND dialog)
 
 bool FinishPage::OnCommand(HWND dialog, int id, int code)
 {
-    if (id != kFinish)
+    if (id != IDC_FINISH)
         return false;
-    config_.SetViewReadmeChosen(SendMessageA(Control(kViewReadme), BM_GETCHECK, 0, 0) == BST_CHECKED);
-    config_.SetRunApplicationChosen(SendMessageA(Control(kRunApplication), BM_GETCHECK, 0, 0) == BST_CHECKED);
+    config_.SetViewReadmeChosen(SendMessageA(Control(IDC_VIEW_README), BM_GETCHECK, 0, 0) == BST_CHECKED);
+    config_.SetRunApplicationChosen(SendMessageA(Control(IDC_RUN_APPLICATION), BM_GETCHECK, 0, 0) == BST_CHECKED);
     EndDialog(dialog, UM_NEXT);
     return true;
 }

@@ -1,6 +1,8 @@
 // Pictures from files through a stream over a global memory block.
 #include "Picture.h"
 
+#include "Handles.h"
+
 #include <ole2.h>
 
 namespace {
@@ -11,24 +13,15 @@ HRESULT LastErrorStatus()
     return error == 0 ? S_OK : static_cast<HRESULT>(0x80070000u | (error & 0xFFFFu));
 }
 
-struct FileHandle {
-    HANDLE h;
-    ~FileHandle()
-    {
-        if (h != INVALID_HANDLE_VALUE)
-            CloseHandle(h);
-    }
-};
-
 }  // namespace
 
 HRESULT Picture::LoadFromFile(const std::string& path)
 {
     Release();
-    FileHandle file{CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr)};
-    if (file.h == INVALID_HANDLE_VALUE)
+    ScopedHandle file(CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+    if (!file.IsValid())
         return LastErrorStatus();
-    DWORD size = GetFileSize(file.h, nullptr);
+    DWORD size = GetFileSize(file.Get(), nullptr);
     if (size == INVALID_FILE_SIZE)
         return LastErrorStatus();
     HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, size);
@@ -36,24 +29,23 @@ HRESULT Picture::LoadFromFile(const std::string& path)
         return E_OUTOFMEMORY;
     void* data = GlobalLock(block);
     DWORD got = 0;
-    BOOL read = data && ReadFile(file.h, data, size, &got, nullptr);
+    BOOL read = data && ReadFile(file.Get(), data, size, &got, nullptr);
     if (data)
         GlobalUnlock(block);
     if (!read || got < size) {
         GlobalFree(block);
         return E_FAIL;
     }
-    IStream* stream = nullptr;
-    HRESULT status = CreateStreamOnHGlobal(block, TRUE, &stream);
+    ComPtr<IStream> stream;
+    HRESULT status = CreateStreamOnHGlobal(block, TRUE, stream.Receive());
     if (FAILED(status)) {
         GlobalFree(block);
         return status;
     }
-    status = OleLoadPicture(stream, static_cast<LONG>(size), FALSE, IID_IPicture,
-                            reinterpret_cast<void**>(&picture_));
-    stream->Release();
+    status = OleLoadPicture(stream.Get(), static_cast<LONG>(size), FALSE, IID_IPicture,
+                            picture_.Out());
     if (FAILED(status))
-        picture_ = nullptr;
+        picture_.Reset();
     return status;
 }
 
@@ -66,10 +58,9 @@ SIZE Picture::SizeInPixels() const
     OLE_YSIZE_HIMETRIC height = 0;
     picture_->get_Width(&width);
     picture_->get_Height(&height);
-    HDC screen = CreateCompatibleDC(nullptr);
-    size.cx = MulDiv(width, GetDeviceCaps(screen, LOGPIXELSX), 2540);
-    size.cy = MulDiv(height, GetDeviceCaps(screen, LOGPIXELSY), 2540);
-    DeleteDC(screen);
+    ScopedMemoryDC screen(nullptr);
+    size.cx = MulDiv(width, GetDeviceCaps(screen.Get(), LOGPIXELSX), 2540);
+    size.cy = MulDiv(height, GetDeviceCaps(screen.Get(), LOGPIXELSY), 2540);
     return size;
 }
 
@@ -87,8 +78,5 @@ void Picture::Render(HDC dc, const RECT& rect) const
 
 void Picture::Release()
 {
-    if (picture_) {
-        picture_->Release();
-        picture_ = nullptr;
-    }
+    picture_.Reset();
 }

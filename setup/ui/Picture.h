@@ -1,6 +1,8 @@
 // A picture loaded from a file by the system's OLE picture loader (bitmap, JPEG,
 // GIF, icon, metafile), measured in screen pixels and rendered into a context.
 #pragma once
+#include "Handles.h"
+
 #include <windows.h>
 #include <olectl.h>
 
@@ -9,7 +11,6 @@
 class Picture {
 public:
     Picture() = default;
-    ~Picture() { Release(); }
     Picture(const Picture&) = delete;
     Picture& operator=(const Picture&) = delete;
 
@@ -20,8 +21,8 @@ public:
     SIZE SizeInPixels() const;
     void Render(HDC dc, const RECT& rect) const;
     void Release();
-    bool IsEmpty() const { return picture_ == nullptr; }
+    bool IsEmpty() const { return !picture_; }
 
 private:
-    IPicture* picture_ = nullptr;
+    ComPtr<IPicture> picture_;
 };

@@ -6,13 +6,6 @@
 #include "SetupMessage.h"
 #include "resource.h"
 
-namespace {
-
-const int kStatusText = 1033;
-const int kProgressBar = 1032;
-
-}  // namespace
-
 // --- ProcessPage
 
 ProcessPage::ProcessPage(SetupConfig& config, HWND dialog, std::unique_ptr<InstallWorker>& slot)
@@ -23,7 +16,7 @@ ProcessPage::ProcessPage(SetupConfig& config, HWND dialog, std::unique_ptr<Insta
 bool ProcessPage::OnInit(HWND dialog)
 {
     SetCaption(dialog, "ProcessTitle");
-    SetText(IdCancel, "ProcessCancel");
+    SetText(IDCANCEL, "ProcessCancel");
     if (worker_) {
         // Only one installation may use the configuration at a time.
         worker_->RequestStop();
@@ -31,7 +24,7 @@ bool ProcessPage::OnInit(HWND dialog)
         worker_.reset();
     }
     try {
-        worker_.reset(new InstallWorker(dialog, config_, Control(kProgressBar), Control(kStatusText)));
+        worker_.reset(new InstallWorker(dialog, config_, Control(IDC_PROGRESS), Control(IDC_STATUS)));
     } catch (const thread::GenericError&) {
         return false;
     }
@@ -42,7 +35,7 @@ bool ProcessPage::OnInit(HWND dialog)
 
 bool ProcessPage::OnCommand(HWND dialog, int id, int code)
 {
-    if (id == IdCancel) {
+    if (id == IDCANCEL) {
         if (!AskExitSetup(dialog))
             return false;
         // The worker ends at its next record; setup waits for it before it ends.
@@ -62,22 +55,22 @@ bool ProcessPage::OnCommand(HWND dialog, int id, int code)
 bool ExitSetupDialog::OnInit(HWND dialog)
 {
     SetCaption(dialog, "ExitSetupTitle");
-    SetText(1009, "ExitSetupText1");
-    SetText(1010, "ExitSetupText2");
-    SetText(1011, "ExitSetupText3");
-    SetText(1000, "ExitResume");
-    SetText(1001, "ExitExit");
+    SetText(IDC_STATIC1, "ExitSetupText1");
+    SetText(IDC_STATIC2, "ExitSetupText2");
+    SetText(IDC_STATIC3, "ExitSetupText3");
+    SetText(IDC_RESUME, "ExitResume");
+    SetText(IDC_EXIT, "ExitExit");
     CenterOnDesktop(dialog);
     return true;
 }
 
 bool ExitSetupDialog::OnCommand(HWND dialog, int id, int code)
 {
-    if (id == 1001 || id == IdCancel) {
+    if (id == IDC_EXIT || id == IDCANCEL) {
         EndDialog(dialog, UM_EXIT);
         return true;
     }
-    if (id == 1000) {
+    if (id == IDC_RESUME) {
         EndDialog(dialog, UM_RESUME);
         return true;
     }
@@ -89,10 +82,10 @@ bool ExitSetupDialog::OnCommand(HWND dialog, int id, int code)
 bool ReinstallDialog::OnInit(HWND dialog)
 {
     SetCaption(dialog, "ReinstallDialogTitle");
-    SetText(1009, "ReinstallDialogText");
-    SetText(1059, "ReinstallDialogYes");
-    SetText(1060, "ReinstallDialogNo");
-    SetText(1056, "ReinstallDialogCancel");
+    SetText(IDC_STATIC1, "ReinstallDialogText");
+    SetText(IDC_REINSTALL_YES, "ReinstallDialogYes");
+    SetText(IDC_REINSTALL_NO, "ReinstallDialogNo");
+    SetText(IDC_REINSTALL_CANCEL, "ReinstallDialogCancel");
     CenterOnDesktop(dialog);
     return true;
 }
@@ -100,14 +93,14 @@ bool ReinstallDialog::OnInit(HWND dialog)
 bool ReinstallDialog::OnCommand(HWND dialog, int id, int code)
 {
     switch (id) {
-    case 1059:
+    case IDC_REINSTALL_YES:
         EndDialog(dialog, UM_REINSTALL_YES);
         return true;
-    case 1060:
+    case IDC_REINSTALL_NO:
         EndDialog(dialog, UM_REINSTALL_NO);
         return true;
-    case 1056:
-    case IdCancel:
+    case IDC_REINSTALL_CANCEL:
+    case IDCANCEL:
         EndDialog(dialog, UM_REINSTALL_CANCEL);
         return true;
     default:

@@ -19,15 +19,6 @@ private:
     std::unique_ptr<InstallWorker>& worker_;
 };
 
-class ProcessPageFactory : public PageFactory {
-public:
-    ProcessPageFactory(SetupConfig& config, std::unique_ptr<InstallWorker>& slot) : PageFactory(config), slot_(slot) {}
-    WizardPage* CreatePage(HWND dialog) override { return new ProcessPage(config_, dialog, slot_); }
-
-private:
-    std::unique_ptr<InstallWorker>& slot_;
-};
-
 // Ends with UM_EXIT (Exit, Enter, Escape, close box) or UM_RESUME.
 class ExitSetupDialog : public WizardPage {
 public:

@@ -52,14 +52,6 @@ bool Matches(const SystemRow& row, const OSVERSIONINFOA& version)
     return version.dwMajorVersion == row.major && version.dwMinorVersion == row.minor;
 }
 
-// The show message of each page slot.
-const UINT kShowMessages[PageCount] = {
-    UM_SHOW_LANGUAGE,  UM_SHOW_WELCOME,       UM_SHOW_LICENSE, UM_SHOW_README,  UM_SHOW_USER_INFO, UM_SHOW_TARGET_DIR,
-    UM_SHOW_PROGRAM_GROUP, UM_SHOW_START, UM_SHOW_PROCESS, UM_SHOW_FINISH, UM_EXIT, UM_FINISH_ACTIONS,
-};
-
-UINT ShowMessageOf(int page) { return page >= 0 && page < PageCount ? kShowMessages[page] : UM_EXIT; }
-
 }  // namespace
 
 bool EnableShutdownPrivilege()
@@ -140,20 +132,68 @@ void SetupWindow::OnTimer()
 
 void SetupWindow::OnSize(int width, int height)
 {
-    HDC dc = GetDC(handle_);
-    background_.Build(dc, width, height, config_);
-    ReleaseDC(handle_, dc);
+    ScopedWindowDC dc(handle_);
+    background_.Build(dc.Get(), width, height, config_);
 }
 
 void SetupWindow::OnPaint()
 {
-    PAINTSTRUCT paint;
-    HDC dc = BeginPaint(handle_, &paint);
-    background_.Paint(dc);
-    EndPaint(handle_, &paint);
+    ScopedPaint paint(handle_);
+    background_.Paint(paint.Get());
 }
 
 // --- Wizard controller
+
+// The wizard's pages: the message that shows each, its slot in the page table, its
+// template and how its page object is made.
+struct SetupWindow::PageEntry {
+    UINT message;
+    int slot;
+    int templateId;
+    WizardPage* (*create)(SetupWindow& window, HWND dialog);
+};
+
+namespace {
+
+template <class Page>
+WizardPage* CreatePage(SetupWindow& window, HWND dialog)
+{
+    return new Page(window.Config(), dialog);
+}
+
+// The progress page hands its worker to the window, which keeps it until setup ends.
+WizardPage* CreateProcessPage(SetupWindow& window, HWND dialog)
+{
+    return new ProcessPage(window.Config(), dialog, window.InstallationSlot());
+}
+
+}  // namespace
+
+const SetupWindow::PageEntry SetupWindow::kPages[] = {
+    {UM_SHOW_LANGUAGE, PageLanguage, IDD_LANGUAGE, &CreatePage<LanguagePage>},
+    {UM_SHOW_WELCOME, PageWelcome, IDD_WELCOME, &CreatePage<WelcomePage>},
+    {UM_SHOW_LICENSE, PageLicense, IDD_LICENSE, &CreatePage<LicensePage>},
+    {UM_SHOW_README, PageReadme, IDD_README, &CreatePage<ReadmePage>},
+    {UM_SHOW_USER_INFO, PageUserInfo, IDD_USER_INFO, &CreatePage<UserInfoPage>},
+    {UM_SHOW_TARGET_DIR, PageTargetDirectory, IDD_TARGET_DIR, &CreatePage<TargetDirPage>},
+    {UM_SHOW_PROGRAM_GROUP, PageProgramGroup, IDD_PROGRAM_GROUP, &CreatePage<ProgramGroupPage>},
+    {UM_SHOW_START, PageStart, IDD_START, &CreatePage<class StartPage>},
+    {UM_SHOW_PROCESS, PageProgress, IDD_PROCESS, &CreateProcessPage},
+    {UM_SHOW_FINISH, PageFinish, IDD_FINISH, &CreatePage<FinishPage>},
+};
+
+// The message that shows a slot: its page's, the finish actions' for the end, and
+// the way out for the reserved slot and anything outside the table.
+UINT SetupWindow::ShowMessageOf(int page)
+{
+    if (page == PageEnd)
+        return UM_FINISH_ACTIONS;
+    for (const PageEntry& entry : kPages) {
+        if (entry.slot == page)
+            return entry.message;
+    }
+    return UM_EXIT;
+}
 
 void SetupWindow::OnMessage(UINT id, WPARAM, LPARAM)
 {
@@ -164,48 +204,11 @@ void SetupWindow::OnMessage(UINT id, WPARAM, LPARAM)
     case UM_START:
         Start();
         return;
-    case UM_NEXT: {
-        const int next = config_.GetNextPage();
-        SendMessageA(handle_, next < 0 ? UM_EXIT : ShowMessageOf(next), 0, 0);
+    case UM_NEXT:
+        SendMessageA(handle_, ShowMessageOf(config_.GetNextPage()), 0, 0);
         return;
-    }
-    case UM_BACK: {
-        const int previous = config_.GetPreviousPage();
-        SendMessageA(handle_, previous < 0 ? UM_EXIT : ShowMessageOf(previous), 0, 0);
-        return;
-    }
-    case UM_SHOW_LANGUAGE:
-        ShowPage<LanguagePage>(PageLanguage, IDD_LANGUAGE);
-        return;
-    case UM_SHOW_WELCOME:
-        ShowPage<WelcomePage>(PageWelcome, IDD_WELCOME);
-        return;
-    case UM_SHOW_LICENSE:
-        ShowPage<LicensePage>(PageLicense, IDD_LICENSE);
-        return;
-    case UM_SHOW_README:
-        ShowPage<ReadmePage>(PageReadme, IDD_README);
-        return;
-    case UM_SHOW_USER_INFO:
-        ShowPage<UserInfoPage>(PageUserInfo, IDD_USER_INFO);
-        return;
-    case UM_SHOW_TARGET_DIR:
-        ShowPage<TargetDirPage>(PageTargetDirectory, IDD_TARGET_DIR);
-        return;
-    case UM_SHOW_PROGRAM_GROUP:
-        ShowPage<ProgramGroupPage>(PageProgramGroup, IDD_PROGRAM_GROUP);
-        return;
-    case UM_SHOW_START:
-        ShowPage<class StartPage>(PageStart, IDD_START);
-        return;
-    case UM_SHOW_PROCESS: {
-        config_.SetCurrentPage(PageProgress);
-        ProcessPageFactory factory(config_, worker_);
-        PostMessageA(handle_, static_cast<UINT>(RunPageDialog(handle_, IDD_PROCESS, factory)), 0, 0);
-        return;
-    }
-    case UM_SHOW_FINISH:
-        ShowPage<FinishPage>(PageFinish, IDD_FINISH);
+    case UM_BACK:
+        SendMessageA(handle_, ShowMessageOf(config_.GetPreviousPage()), 0, 0);
         return;
     case UM_FINISH_ACTIONS:
         RunFinishActions();
@@ -214,16 +217,30 @@ void SetupWindow::OnMessage(UINT id, WPARAM, LPARAM)
         RunApplication();
         return;
     default:
+        for (const PageEntry& entry : kPages) {
+            if (entry.message == id) {
+                ShowPage(entry);
+                return;
+            }
+        }
         return;
     }
 }
 
-template <class Page>
-void SetupWindow::ShowPage(int page, int templateId)
+void SetupWindow::ShowPage(const PageEntry& entry)
 {
-    config_.SetCurrentPage(page);
-    PageFactoryOf<Page> factory(config_);
-    const INT_PTR result = RunPageDialog(handle_, templateId, factory);
+    class Factory : public PageFactory {
+    public:
+        Factory(SetupWindow& window, const PageEntry& entry) : PageFactory(window.Config()), window_(window), entry_(entry) {}
+        WizardPage* CreatePage(HWND dialog) override { return entry_.create(window_, dialog); }
+
+    private:
+        SetupWindow& window_;
+        const PageEntry& entry_;
+    };
+    config_.SetCurrentPage(entry.slot);
+    Factory factory(*this, entry);
+    const INT_PTR result = RunPageDialog(handle_, entry.templateId, factory);
     // A page that could not be shown gives no message and the wizard stays where it is.
     if (result == UM_EXIT || result == UM_NEXT || result == UM_BACK)
         PostMessageA(handle_, static_cast<UINT>(result), 0, 0);
@@ -315,8 +332,7 @@ void SetupWindow::RunApplication()
             PROCESS_INFORMATION process{};
             if (CreateProcessA(nullptr, &path[0], nullptr, nullptr, FALSE, 0, nullptr,
                                folder.empty() ? nullptr : folder.c_str(), &startup, &process)) {
-                CloseHandle(process.hThread);
-                CloseHandle(process.hProcess);
+                ScopedHandle thread(process.hThread), started(process.hProcess);
             }
         } else {
             ShellExecuteA(handle_, nullptr, path.c_str(), nullptr, folder.empty() ? nullptr : folder.c_str(),

@@ -37,6 +37,7 @@ public:
     // The installation worker that the progress page started; the window keeps it
     // until setup ends.
     std::unique_ptr<InstallWorker>& InstallationSlot() { return worker_; }
+    SetupConfig& Config() { return config_; }
 
 protected:
     bool OnCreate() override;
@@ -48,9 +49,10 @@ protected:
 private:
     void Start();
     bool CheckSystemRequirements();
-    void ShowPageOf(int page);
-    template <class Page>
-    void ShowPage(int page, int templateId);
+    struct PageEntry;
+    static const PageEntry kPages[];
+    static UINT ShowMessageOf(int page);
+    void ShowPage(const PageEntry& entry);
     void ExitSetup();
     void RunFinishActions();
     void RunApplication();

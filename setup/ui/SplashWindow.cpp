@@ -1,6 +1,8 @@
 // The splash window.
 #include "SplashWindow.h"
 
+#include "Handles.h"
+
 bool SplashWindow::Create(const char* className, HWND owner, HINSTANCE instance, const std::string& picturePath)
 {
     loaded_ = picture_.LoadFromFile(picturePath) == S_OK;
@@ -22,12 +24,10 @@ bool SplashWindow::Create(const char* className, HWND owner, HINSTANCE instance,
 
 void SplashWindow::OnPaint()
 {
-    PAINTSTRUCT paint;
-    HDC dc = BeginPaint(handle_, &paint);
+    ScopedPaint paint(handle_);
     const SIZE size = picture_.SizeInPixels();
     if (size.cx > 0 && size.cy > 0) {
         RECT rect{0, 0, size.cx, size.cy};
-        picture_.Render(dc, rect);
+        picture_.Render(paint.Get(), rect);
     }
-    EndPaint(handle_, &paint);
 }

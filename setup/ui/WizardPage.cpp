@@ -1,6 +1,7 @@
 // The page framework.
 #include "WizardPage.h"
 
+#include "Handles.h"
 #include "ProcessPage.h"
 #include "SetupConfig.h"
 #include "SetupGlobals.h"
@@ -141,7 +142,7 @@ void WizardPage::SetText(int id, const char* variable) const
 
 void WizardPage::AttachSideImage()
 {
-    HWND control = Control(IdSideImage);
+    HWND control = Control(IDC_SIDE_IMAGE);
     if (!control)
         return;
     sideImage_.reset(new PictureControl(control));
@@ -151,12 +152,12 @@ void WizardPage::AttachSideImage()
 bool WizardPage::HandleNavigation(HWND dialog, int id)
 {
     switch (id) {
-    case IdCancel:
+    case IDCANCEL:
         return AskExitSetup(dialog);
-    case IdBack:
+    case IDC_BACK:
         EndDialog(dialog, UM_BACK);
         return true;
-    case IdNext:
+    case IDC_NEXT:
         EndDialog(dialog, UM_NEXT);
         return true;
     default:
@@ -204,11 +205,9 @@ LRESULT CALLBACK PictureControl::WindowProc(HWND window, UINT message, WPARAM wp
     if (message == WM_PAINT && self->loaded_ && !self->path_.empty()) {
         const SIZE size = self->picture_.SizeInPixels();
         if (size.cx > 0 && size.cy > 0) {
-            PAINTSTRUCT paint;
-            HDC dc = BeginPaint(window, &paint);
+            ScopedPaint paint(window);
             RECT rect{0, 0, size.cx, size.cy};
-            self->picture_.Render(dc, rect);
-            EndPaint(window, &paint);
+            self->picture_.Render(paint.Get(), rect);
             return 0;
         }
     }

@@ -13,14 +13,6 @@
 
 class SetupConfig;
 
-// Control ids shared by the templates.
-enum PageControl {
-    IdCancel = 2,
-    IdBack = 1000,
-    IdNext = 1003,
-    IdSideImage = 1040,
-};
-
 class WizardPage {
 public:
     // Looks up the dialog's controls.

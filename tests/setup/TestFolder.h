@@ -5,11 +5,13 @@
 #include <string>
 #include <vector>
 
-// The whole content of a file; empty when it cannot be opened.
+// The whole content of a file; empty when it cannot be opened. It may be open for
+// writing elsewhere, and be replaced meanwhile (setup's log is).
 inline std::string ReadFileBytes(const std::string& path)
 {
     std::string text;
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, 0, nullptr);
     if (file == INVALID_HANDLE_VALUE)
         return text;
     char buffer[65536];

@@ -162,6 +162,36 @@ bool PressControl(HWND window, int id)
 
 bool CloseWindow(HWND window) { return PostMessageA(window, WM_CLOSE, 0, 0) != FALSE; }
 
+bool ChooseMenu(HWND window, const std::string& keys, DWORD timeoutMs)
+{
+    if (keys.empty())
+        return false;
+    WindowQuery popups = ByClass("#32768");  // the class of every open menu
+    GetWindowThreadProcessId(window, &popups.processId);
+    auto openMenus = [&] {
+        size_t n = 0;
+        for (HWND w : FindWindows(popups))
+            n += IsWindowVisible(w) ? 1 : 0;
+        return n;
+    };
+    // A user types into the window in front. The menu bar opens on the first letter; each
+    // further letter goes to the menu opened by the one before, once it shows.
+    SetForegroundWindow(window);
+    if (!PostMessageA(window, WM_SYSCOMMAND, SC_KEYMENU, static_cast<unsigned char>(keys[0])))
+        return false;
+    DWORD start = GetTickCount();
+    for (size_t i = 1; i < keys.size(); ++i) {
+        while (openMenus() < i) {
+            if (GetTickCount() - start >= timeoutMs)
+                return false;
+            Sleep(kPollMs);
+        }
+        if (!PostMessageA(window, WM_CHAR, static_cast<unsigned char>(keys[i]), 0))
+            return false;
+    }
+    return true;
+}
+
 std::string Quote(const std::string& text)
 {
     std::string quoted = "\"";

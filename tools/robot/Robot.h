@@ -50,6 +50,10 @@ bool SetControlText(HWND window, int id, const std::string& text);
 bool PressControl(HWND window, int id);
 // Asks the window to close (WM_CLOSE, posted).
 bool CloseWindow(HWND window);
+// Chooses a menu command by its access keys, as a user types Alt and then one underlined letter
+// per menu level ("fr1": File, ReOpen, its first entry), each once its menu shows. Posted, so a
+// modal loop that the command opens blocks nobody. False when a menu did not open in time.
+bool ChooseMenu(HWND window, const std::string& keys, DWORD timeoutMs = 10000);
 
 // A readable listing: one "window ..." line, then one "control ..." line per control.
 std::string Dump(HWND window);

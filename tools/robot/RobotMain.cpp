@@ -5,7 +5,7 @@
 //
 // Commands: wait (print the handle of the first match), gone (wait until nothing
 // matches), dump (print the window and its controls), settext (--id, --text),
-// press (--id), close. Every command waits up to --timeout seconds (default 10) for
+// press (--id), menu (--text: the access keys, "fr1" for File > ReOpen > 1), close. Every command waits up to --timeout seconds (default 10) for
 // the window. Exit codes: 0 done, 1 bad command line, 2 time-out, 3 no such control,
 // 4 the window refused the action.
 #include "Robot.h"
@@ -21,7 +21,7 @@ enum ExitCode { Done = 0, Usage = 1, TimedOut = 2, NoControl = 3, Refused = 4 };
 int UsageError(const char* what)
 {
     std::fprintf(stderr, "robot: %s\n"
-                         "usage: robot wait|gone|dump|settext|press|close [--class NAME] [--caption TEXT]"
+                         "usage: robot wait|gone|dump|settext|press|menu|close [--class NAME] [--caption TEXT]"
                          " [--pid N] [--timeout SECONDS] [--id N] [--text TEXT]\n",
                  what);
     return Usage;
@@ -77,11 +77,12 @@ int main(int argc, char** argv)
         }
         return Done;
     }
-    if (command != "wait" && command != "dump" && command != "settext" && command != "press" && command != "close")
+    if (command != "wait" && command != "dump" && command != "settext" && command != "press" && command != "menu" &&
+        command != "close")
         return UsageError(("unknown command " + command).c_str());
     if ((command == "settext" || command == "press") && !hasId)
         return UsageError("give --id");
-    if (command == "settext" && !hasText)
+    if ((command == "settext" || command == "menu") && !hasText)
         return UsageError("give --text");
 
     HWND window = robot::WaitForWindow(query, timeoutMs);
@@ -96,6 +97,11 @@ int main(int argc, char** argv)
     } else if (command == "close") {
         if (!robot::CloseWindow(window))
             return Refused;
+    } else if (command == "menu") {
+        if (!robot::ChooseMenu(window, text, timeoutMs)) {
+            std::fprintf(stderr, "robot: the menu did not open\n");
+            return TimedOut;
+        }
     } else {
         if (!robot::FindControl(window, id)) {
             std::fprintf(stderr, "robot: no control with id %d\n", id);

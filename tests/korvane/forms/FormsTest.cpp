@@ -1,11 +1,14 @@
 // The form layer on real windows under the null display driver: layout, menus and keys,
 // commands, tool bars, views, the message dialog, the registry, timers.
 #include "Dialogs.h"
+#include "Mouse.h"
 #include "PressKey.h"
 #include "System.h"
 #include "Views.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace forms;
 
@@ -28,6 +31,20 @@ std::string MenuText(HMENU menu, UINT id) {
 }
 
 UINT MenuState(const MenuItem* item) { return GetMenuState(item->OwnerMenu(), item->Id(), MF_BYCOMMAND); }
+
+// Gives a control the keyboard focus; another test program on the same desktop may hold the
+// activation for a moment.
+void FocusOn(Control& c) {
+    for (int i = 0; i < 100 && !c.Focused(); ++i) {
+        HWND top = GetAncestor(c.Handle(), GA_ROOT);
+        SetForegroundWindow(top);
+        SetActiveWindow(top);
+        c.SetFocus();
+        if (!c.Focused()) PumpMessages(10);
+    }
+    ASSERT_TRUE(c.Focused());
+}
+
 
 TEST_F(FormsTest, AlignedChildrenFillTheClientAreaInLayoutOrder) {
     Form form("TLayoutTest", "Layout", 400, 300);
@@ -63,6 +80,64 @@ TEST_F(FormsTest, AlignedChildrenFillTheClientAreaInLayoutOrder) {
     top.SetVisible(false);
     EXPECT_EQ(left.Top(), 0);
     EXPECT_EQ(client.Top(), 0);
+}
+
+TEST_F(FormsTest, LayoutAndSplittersKeepEveryControlWithinItsMinimum) {
+    Form form("TLimitTest", "Limits", 400, 300);
+    Panel header(&form), preview(&form), tree(&form), list(&form);
+    header.SetHeight(30);
+    header.SetAlign(Align::Top);
+    preview.SetHeight(100);
+    preview.SetAlign(Align::Bottom);
+    Splitter below(&form, Align::Bottom);
+    tree.SetWidth(120);
+    tree.SetAlign(Align::Left);
+    Splitter beside(&form, Align::Left);
+    list.MinHeight = 50;
+    list.MinWidth = 40;
+    list.SetAlign(Align::Client);
+    const RECT c = form.ClientRect();
+    const int rows = c.bottom - 30 - 3;  // what the header and the splitter leave
+
+    // A size asked for beyond the window gives way to the list's minimum; asked for again
+    // within it, the panel has it.
+    preview.SetHeight(5000);
+    EXPECT_EQ(list.Height(), 50);
+    EXPECT_EQ(preview.Height(), rows - 50);
+    preview.SetHeight(100);
+    EXPECT_EQ(preview.Height(), 100);
+
+    // Splitters stop where either side would go under its limit.
+    struct DragCase {
+        Splitter* split;
+        int delta;
+        int previewHeight, treeWidth;
+    };
+    const DragCase drags[] = {
+        {&below, -5000, rows - 50, 120},              // the list keeps 50
+        {&below, 5000, below.MinSize, 120},           // the panel keeps MinSize
+        {&beside, 5000, below.MinSize, c.right - 3 - 40},  // the list keeps its width
+        {&beside, -5000, below.MinSize, beside.MinSize},
+    };
+    for (const DragCase& d : drags) {
+        d.split->MoveBy(d.delta);
+        EXPECT_EQ(preview.Height(), d.previewHeight) << d.delta;
+        EXPECT_EQ(tree.Width(), d.treeWidth) << d.delta;
+        EXPECT_GE(list.Height(), 50);
+        EXPECT_GE(list.Width(), 40);
+    }
+
+    // A smaller window takes from the panels first; a larger one gives them back.
+    below.MoveBy(-150);
+    const int asked = preview.Height();
+    RECT w{};
+    GetWindowRect(form.Handle(), &w);
+    const int frame = (w.bottom - w.top) - c.bottom;
+    SetWindowPos(form.Handle(), nullptr, 0, 0, w.right - w.left, frame + 30 + 3 + 50 + 60, SWP_NOMOVE | SWP_NOZORDER);
+    EXPECT_EQ(list.Height(), 50);
+    EXPECT_EQ(preview.Height(), 60);
+    SetWindowPos(form.Handle(), nullptr, 0, 0, w.right - w.left, w.bottom - w.top, SWP_NOMOVE | SWP_NOZORDER);
+    EXPECT_EQ(preview.Height(), asked);
 }
 
 TEST_F(FormsTest, FocusedControlsPopupKeysComeBeforeTheMainMenus) {
@@ -127,6 +202,22 @@ TEST_F(FormsTest, MenuCommandsRadioGroupsAndActionsMirrorTheirState) {
     SendMessageA(form.Handle(), WM_COMMAND, MAKEWPARAM(delButton->Id(), BN_CLICKED),
                  reinterpret_cast<LPARAM>(bar.Handle()));
     EXPECT_EQ(executed, 2);
+
+    // A form runs the commands of its own menus only: its main menu and its controls' pop-ups.
+    Form other("TMenuOther", "Other", 200, 100);
+    MainMenu otherMenu;
+    other.SetMenu(&otherMenu);
+    Edit field(&other);
+    PopupMenu fieldMenu;
+    int copied = 0;
+    MenuItem* copy = fieldMenu.Add("Copy", {}, [&] { ++copied; });
+    field.SetPopupMenu(&fieldMenu);
+    SendMessageA(other.Handle(), WM_COMMAND, delItem->Id(), 0);
+    SendMessageA(form.Handle(), WM_COMMAND, copy->Id(), 0);
+    EXPECT_EQ(executed, 2);
+    EXPECT_EQ(copied, 0);
+    SendMessageA(other.Handle(), WM_COMMAND, copy->Id(), 0);
+    EXPECT_EQ(copied, 1);
 }
 
 TEST_F(FormsTest, GroupedCheckButtonsReleaseEachOtherAndGiveHints) {
@@ -238,6 +329,253 @@ TEST_F(FormsTest, OutlineBuildsTheTreeAndAttachesSkippedLevelsToTheNearestAncest
     EXPECT_TRUE(changes.empty());  // not before the delay
     PumpMessages(2000, [&] { return !changes.empty(); });
     EXPECT_EQ(changes, (std::vector<std::string>{"Zoo"}));
+}
+
+TEST_F(FormsTest, EnterAndExitFollowTheFocusBetweenControlsNotTheActivation) {
+    Form form("TFocusTest", "Focus", 300, 200);
+    Edit a(&form), b(&form);
+    b.SetBounds(0, 40, 100, 20);
+    std::vector<std::string> events;
+    for (auto [edit, name] : {std::pair<Edit*, std::string>{&a, "a"}, {&b, "b"}}) {
+        edit->OnEnter = [&events, name = name] { events.push_back("enter " + name); };
+        edit->OnExit = [&events, name = name] { events.push_back("exit " + name); };
+    }
+    form.Show();
+    FocusOn(a);
+    FocusOn(b);
+    EXPECT_EQ(events, (std::vector<std::string>{"enter a", "exit a", "enter b"}));
+    EXPECT_EQ(form.ActiveControl(), &b);
+
+    // Another window takes the focus and gives it back: a modal question, a second form, a
+    // plain window of another kind (as another program's).
+    events.clear();
+    MessageForm question("Sure ?", MsgDlgType::Confirmation, mbYesNo);
+    PostMessageA(question.Buttons()[0]->Handle(), BM_CLICK, 0, 0);
+    EXPECT_EQ(question.ShowModal(), mrYes);
+    Form other("TFocusOther", "Other", 200, 100);
+    Edit elsewhere(&other);
+    other.Show();
+    FocusOn(elsewhere);
+    HWND plain = CreateWindowExA(0, "STATIC", "plain", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, nullptr, nullptr,
+                                 nullptr, nullptr);
+    SetActiveWindow(plain);
+    SetFocus(plain);
+    FocusOn(b);  // the activation alone gives b its focus back
+    DestroyWindow(plain);
+    SetForegroundWindow(form.Handle());
+    SetActiveWindow(form.Handle());
+    PumpMessages(50);
+    EXPECT_TRUE(events.empty()) << events.front();
+    if (GetActiveWindow() == form.Handle()) {
+        EXPECT_TRUE(b.Focused());
+    }
+    FocusOn(a);
+    EXPECT_EQ(events, (std::vector<std::string>{"exit b", "enter a"}));
+    form.Hide();
+}
+
+TEST_F(FormsTest, MinimiseHidesTheFormsAndRestoreGivesTheFocusBack) {
+    Application& app = Application::Instance();
+    Form form("TMinimizeTest", "Minimise", 300, 200);
+    app.SetMainForm(&form);
+    Edit find(&form);
+    ListView list(&form);
+    list.SetBounds(0, 40, 200, 100);
+    MainMenu menu;
+    PopupMenu popup;
+    std::vector<std::string> ran;
+    menu.Add("File")->Add("Exit", Ctrl('X'), [&] { ran.push_back("exit"); });
+    popup.Add("Delete", Ctrl('X'), [&] { ran.push_back("delete"); });
+    form.SetMenu(&menu);
+    list.SetPopupMenu(&popup);
+    int enters = 0;
+    list.OnEnter = [&] { ++enters; };
+    form.Show();
+    FocusOn(list);
+
+    SendMessageA(form.Handle(), WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    EXPECT_TRUE(app.Minimized());
+    EXPECT_FALSE(IsWindowVisible(form.Handle()));
+    app.Restore();
+    EXPECT_FALSE(app.Minimized());
+    EXPECT_TRUE(IsWindowVisible(form.Handle()));
+    PumpMessages(2000, [&] { return list.Focused(); });
+    EXPECT_TRUE(list.Focused());
+    PressKey(GetFocus(), 'X', true);
+    EXPECT_EQ(ran, (std::vector<std::string>{"delete"}));  // the list's Delete, not Exit
+    EXPECT_EQ(enters, 1);
+
+    // Restored from outside: a second start restores the application window it finds.
+    app.Minimize();
+    ShowWindow(app.Handle(), SW_RESTORE);
+    EXPECT_TRUE(IsWindowVisible(form.Handle()));
+    ShowWindow(app.Handle(), SW_HIDE);
+    form.Hide();
+    app.SetMainForm(nullptr);
+}
+
+TEST_F(FormsTest, ListsLeaveTheirImageListsToTheirOwners) {
+    Form form("TImageTest", "Images", 300, 200);
+    ImageList images(16, 16);
+    for (int i = 0; i < 2; ++i) images.AddDrawn([](HDC dc, int w, int h) { Rectangle(dc, 0, 0, w, h); });
+    {
+        ListView list(&form);
+        list.SetSmallImages(&images);
+        list.SetLargeImages(&images);
+        TreeView tree(&form);
+        tree.SetImages(&images);
+    }
+    EXPECT_EQ(images.Count(), 2);  // still alive: the list did not destroy it
+}
+
+TEST_F(FormsTest, ShiftClickInTheVirtualListReportsTheRowTheUserWentTo) {
+    Form form("TRangeTest", "Range", 300, 300);
+    ListView list(&form);
+    list.SetAlign(Align::Client);
+    list.AddColumn("Name", 100);
+    for (const char* n : {"a", "b", "c", "d", "e"}) list.Add({n, {}, 0});
+    form.Show();
+    std::vector<std::pair<int, bool>> events;
+    list.OnSelectItem = [&](int i, bool sel) { events.push_back({i, sel}); };
+    ClickRow(list, 1);
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events.back(), std::make_pair(1, true));
+    ClickRow(list, 3, MK_SHIFT);
+    EXPECT_EQ(list.SelectedIndices(), (std::vector<int>{1, 2, 3}));
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events.back(), std::make_pair(3, true));
+    form.Hide();
+}
+
+TEST_F(FormsTest, TreeMakesNodesAsTheyAreOpenedOrWalked) {
+    Form form("TLazyTest", "Lazy", 300, 300);
+    TreeView tree(&form);
+    tree.SetAlign(Align::Client);
+    tree.SortByText = true;
+    // Favorites > News > Sport > Scores, Favorites > zoo, Favorites > Art
+    tree.LoadOutline(std::vector<OutlineLine>{
+        {"Favorites", -1}, {"News", 0}, {"Sport", 1}, {"Scores", 2}, {"zoo", 0}, {"Art", 0}});
+    TreeNode root = tree.Root();
+    EXPECT_EQ(tree.Count(), 1);
+    EXPECT_TRUE(root.HasChildren());  // the expand button before the children exist
+    EXPECT_TRUE(root.ChildrenPending());
+
+    root.Expand(false);
+    std::vector<std::string> top;
+    for (TreeNode n : root.Children()) top.push_back(n.Text());
+    EXPECT_EQ(top, (std::vector<std::string>{"Art", "News", "zoo"}));  // by text, ignoring case
+    EXPECT_EQ(tree.Count(), 4);
+    TreeNode news = root.Children()[1];
+    EXPECT_TRUE(news.HasChildren());
+    EXPECT_TRUE(news.ChildrenPending());
+    EXPECT_FALSE(root.Children()[0].HasChildren());
+
+    // The user opens a node: the platform asks before it expands.
+    SendMessageA(tree.Handle(), TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(news.Handle()));
+    EXPECT_FALSE(news.ChildrenPending());
+    EXPECT_TRUE(news.Expanded());
+    EXPECT_EQ(tree.Count(), 5);
+
+    // A walk down makes the nodes on its way, and no others.
+    TreeNode sport = news.FirstChild();
+    EXPECT_EQ(sport.FirstChild().Text(), "Scores");
+    EXPECT_EQ(tree.Count(), 6);
+
+    // A node added below one whose children wait joins them rather than coming first alone.
+    TreeNode art = root.Children()[0];
+    tree.Add(root.Children()[2], "Keeper");
+    tree.Add(art, "Paint");
+    EXPECT_EQ(art.Children().size(), 1u);
+
+    // Deleting nodes is told, so that nobody keeps a handle of a deleted node.
+    std::vector<std::string> deleted;
+    tree.OnDeletion = [&](TreeNode n) { deleted.push_back(n.Text()); };
+    tree.LoadOutline(std::vector<OutlineLine>{{"Favorites", -1}});
+    EXPECT_EQ(deleted.size(), 8u);
+    EXPECT_EQ(tree.Count(), 1);
+    EXPECT_FALSE(tree.Root().HasChildren());
+}
+
+TEST_F(FormsTest, ListRowsDragOntoTreeNodesWithHighlightAndEdgeScrolling) {
+    Form form("TDragTest", "Drag", 420, 300);
+    form.SetStayOnTop(true);  // nothing of another test program lies over the target
+    ListView list(&form);
+    list.SetBounds(0, 0, 200, 200);
+    list.AddColumn("Name", 100);
+    for (const char* n : {"one", "two", "three"}) list.Add({n, {}, 0});
+    TreeView tree(&form);
+    tree.SetBounds(210, 0, 200, 200);
+    std::vector<OutlineLine> outline{{"Favorites", -1}};
+    for (int i = 0; i < 40; ++i) outline.push_back({"Folder " + std::to_string(100 + i), 0});
+    tree.LoadOutline(outline);
+    tree.Root().Expand(false);
+    form.Show();
+
+    std::vector<std::string> log;
+    list.OnStartDrag = [&] { log.push_back("start"); };
+    list.OnEndDrag = [&](Control* target, int, int) { log.push_back(target == &tree ? "end on tree" : "end"); };
+    tree.OnDragOver = [&](Control* source, int, int, DragState, bool& accept) { accept = source == &list; };
+    tree.OnDragDrop = [&](Control* source, int x, int y) {
+        log.push_back("drop on " + tree.NodeAt(x, y).Text());
+    };
+    // The list refuses drops (no OnDragOver).
+    TreeNode target = tree.Root().Children()[2];
+    POINT over = Between(tree, NodePoint(target, tree), list);
+    RECT treeClient = tree.ClientRect();
+    POINT beside = Between(tree, {treeClient.right - 5, NodePoint(target, tree).y}, list);
+    {
+        HeldKey button(VK_LBUTTON);
+        StartDrag(list, 1);
+        SendMessageA(list.Handle(), WM_MOUSEMOVE, MK_LBUTTON, At(over));
+        EXPECT_EQ(tree.DropTarget(), target);  // the drop place is highlighted
+        SendMessageA(list.Handle(), WM_MOUSEMOVE, MK_LBUTTON, At(RowPoint(list, 0)));
+        EXPECT_FALSE(tree.DropTarget());
+        SendMessageA(list.Handle(), WM_MOUSEMOVE, MK_LBUTTON, At(beside));  // no node there
+        EXPECT_FALSE(tree.DropTarget());
+        SendMessageA(list.Handle(), WM_MOUSEMOVE, MK_LBUTTON, At(over));
+        SendMessageA(list.Handle(), WM_LBUTTONUP, 0, At(over));
+    }
+    EXPECT_EQ(log, (std::vector<std::string>{"start", "drop on Folder 102", "end on tree"}));
+    EXPECT_FALSE(tree.DropTarget());
+    EXPECT_FALSE(Control::Dragging());
+
+    struct DropCase {
+        POINT to;
+        bool cancel;
+        std::vector<std::string> log;
+    };
+    const DropCase cases[] = {
+        {over, true, {"start", "end"}},               // Escape
+        {RowPoint(list, 2), false, {"start", "end"}},  // on the list itself
+    };
+    for (const DropCase& c : cases) {
+        log.clear();
+        HeldKey button(VK_LBUTTON);
+        StartDrag(list, 0);
+        SendMessageA(list.Handle(), WM_MOUSEMOVE, MK_LBUTTON, At(c.to));
+        if (c.cancel) SendMessageA(list.Handle(), WM_KEYDOWN, VK_ESCAPE, 0);
+        else SendMessageA(list.Handle(), WM_LBUTTONUP, 0, At(c.to));
+        EXPECT_FALSE(Control::Dragging());
+        EXPECT_EQ(log, c.log);
+    }
+
+    // Near the bottom edge every drag-over scrolls a line down; near the top, up.
+    tree.DragScrollEdge = 15;
+    bool accept = false;
+    auto line = [&] {  // the line shown at the top
+        const auto& nodes = tree.Root().Children();
+        TreeNode top = tree.TopItem();
+        return top == tree.Root() ? 0 : 1 + static_cast<int>(std::find(nodes.begin(), nodes.end(), top) - nodes.begin());
+    };
+    tree.DragOver(&list, 50, treeClient.bottom - 5, DragState::Move, accept);
+    tree.DragOver(&list, 50, treeClient.bottom - 5, DragState::Move, accept);
+    EXPECT_EQ(line(), 2);
+    tree.DragOver(&list, 50, 5, DragState::Move, accept);
+    EXPECT_EQ(line(), 1);
+    tree.DragOver(&list, 50, 100, DragState::Move, accept);
+    EXPECT_EQ(line(), 1);
+    tree.DragOver(&list, 50, 100, DragState::Leave, accept);
+    form.Hide();
 }
 
 struct DialogCase {

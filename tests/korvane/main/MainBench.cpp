@@ -1,12 +1,18 @@
 // Benchmark of the real main window under Wine: a 100,000-record link file from load to the
-// filled list, the Classic style refill and a find refill. Prints a table; sets no limits.
+// filled list, the Classic style refill, a find refill, Save against a plain write of the same
+// bytes, a drag-move of a large folder, and a file of 100,000 folders. Prints a table; sets no limits.
 #include "Main.h"
+
+#include "AddItem.h"
 
 #include "System.h"
 
+#include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 
 using Clock = std::chrono::steady_clock;
 
@@ -18,6 +24,270 @@ public:
 };
 
 double Ms(Clock::time_point a) { return std::chrono::duration<double, std::milli>(Clock::now() - a).count(); }
+
+// The quickest of a few runs, so that one slow disk moment does not decide the row.
+double BestMs(const std::function<void()>& run) {
+    double best = 1e18;
+    for (int i = 0; i < 3; ++i) {
+        auto t = Clock::now();
+        run();
+        best = std::min(best, Ms(t));
+    }
+    return best;
+}
+
+// ---- editing commands
+
+class YesToAll : public forms::Prompter {
+public:
+    int Ask(const std::string&, forms::MsgDlgType, unsigned, bool) override { return forms::mrYes; }
+};
+
+// 100,000 records: the folder Big with 15,000 links, an empty folder Target, and 850 folders of
+// 99 links each, sorted by path.
+void WriteEditingFile(const std::string& file) {
+    std::ofstream out(file, std::ios::binary);
+    auto put = [&](const std::string& path, const std::string& url, const char* type) {
+        TLinkRecord r = MakeLinkRecord(path, url, 0x30210000, type);
+        out.write(reinterpret_cast<const char*>(&r), sizeof r);
+    };
+    char name[64];
+    put("Favorites\\Big\\", "", FolderType);
+    for (int l = 0; l < 15000; ++l) {
+        std::snprintf(name, sizeof name, "Favorites\\Big\\Link %05d", l);
+        put(name, "http://big.example/" + std::to_string(l), UrlType);
+    }
+    for (int f = 0; f < 850; ++f) {
+        std::snprintf(name, sizeof name, "Favorites\\Folder %04d\\", f);
+        put(name, "", FolderType);
+        for (int l = 0; l < 99; ++l) {
+            char link[16];
+            std::snprintf(link, sizeof link, "Link %02d", l);
+            put(name + std::string(link), "http://site.example/", UrlType);
+        }
+    }
+    put("Favorites\\Target\\", "", FolderType);
+}
+
+// A main window over the file, showing the folder Big with its first 10,000 links selected.
+struct EditingWindow {
+    YesToAll yes;
+    TFMainKvKorvane main;
+    TFAddItem addItem;
+    explicit EditingWindow(const std::string& dir) : main(dir) {
+        main.Prompter = &yes;
+        main.TrayIcon1.NotifyIcon = [](DWORD, NOTIFYICONDATAA*) { return TRUE; };
+        main.AddItem = &addItem;
+        main.Show();
+        ShowFolder("Favorites\\Big\\");
+        // The user looks at the list for a moment before the command.
+        forms::PumpMessages(10000, [this] { return main.Store.LinkList.SortKeysReady(); });
+    }
+    ~EditingWindow() { main.Store.Modified = false; }
+    void ShowFolder(const std::string& folder) {
+        main.Store.SetCurrentFolder(folder);
+        main.FillLinkList();
+    }
+    void SelectLinks(int count) {
+        main.ListLinks.SetFocus();
+        for (int row = 1; row <= count; ++row) main.ListLinks.SetSelected(row, true);
+        main.CurrentItemIndex = 1;
+    }
+};
+
+// Runs a measurement three times, each in a window of its own, and keeps the best of each of
+// its timings: other programs on the machine make single runs vary.
+template <size_t N, class Run>
+std::array<double, N> Best(Run run) {
+    std::array<double, N> best;
+    best.fill(1e9);
+    for (int i = 0; i < 3; ++i) {
+        std::array<double, N> t = run();
+        for (size_t k = 0; k < N; ++k) best[k] = std::min(best[k], t[k]);
+    }
+    return best;
+}
+
+// The same bytes written in one go to a new file: what a save cannot beat.
+void PlainWrite(const std::string& file, const void* data, DWORD size) {
+    HANDLE h = CreateFileA(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    DWORD put = 0;
+    WriteFile(h, data, size, &put, nullptr);
+    CloseHandle(h);
+}
+
+void WriteRecord(std::ofstream& out, const std::string& path, const std::string& url) {
+    TLinkRecord r = MakeLinkRecord(path, url, 0x30210000, url.empty() ? FolderType : UrlType);
+    out.write(reinterpret_cast<const char*>(&r), sizeof r);
+}
+
+// Folders "Folder 00000" on of subfolders "Sub 0" on each, as the program keeps them.
+void WriteFolders(std::ofstream& out, int folders, int subfolders) {
+    char name[64];
+    for (int f = 0; f < folders; ++f) {
+        std::snprintf(name, sizeof name, "Favorites\\Folder %05d\\", f);
+        WriteRecord(out, name, "");
+        for (int g = 0; g < subfolders; ++g) WriteRecord(out, name + std::string("Sub ") + std::to_string(g) + "\\", "");
+    }
+}
+
+// A main window over a file, answering no question.
+struct Window {
+    NoQuestions prompter;
+    TFMainKvKorvane main;
+    explicit Window(const std::string& dir) : main(dir) {
+        main.Prompter = &prompter;
+        main.TrayIcon1.NotifyIcon = [](DWORD, NOTIFYICONDATAA*) { return TRUE; };
+    }
+    ~Window() { main.Store.Modified = false; }
+};
+
+void OpenNext(const std::string& file) {
+    forms::Registry reg;
+    reg.OpenKey("\\SOFTWARE\\KorvaneBench\\Settings", true);
+    reg.WriteString("LastOpenFile", file);
+}
+
+// Writes a link file of the records fill writes and makes it the one the next window opens.
+std::string PrepareFile(const std::string& dir, const std::string& name,
+                        const std::function<void(std::ofstream& out)>& fill) {
+    const std::string file = dir + "\\" + name;
+    {
+        std::ofstream out(file, std::ios::binary);
+        fill(out);
+    }
+    OpenNext(file);
+    return file;
+}
+
+// Shows a window and prints how long its first show took.
+void TimeFirstShow(Window& w, const char* step) {
+    auto t = Clock::now();
+    w.main.Show();
+    std::printf("%-44s %10.1f\n", step, Ms(t));
+}
+
+// The middle of a node, as a drop point.
+POINT NodeMiddle(const forms::TreeView& tree, forms::TreeNode node) {
+    RECT r{};
+    *reinterpret_cast<HTREEITEM*>(&r) = node.Handle();
+    SendMessageA(tree.Handle(), TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&r));
+    return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+}
+
+// 80 folders of 1,000 records and one of 20,000, to be dragged into another.
+void DragBench(const std::string& dir) {
+    const std::string file = PrepareFile(dir, "drag.ldb", [](std::ofstream& out) {
+        char name[64];
+        WriteRecord(out, "Favorites\\Big\\", "");
+        for (int l = 1; l < 20000; ++l)
+            WriteRecord(out, "Favorites\\Big\\Link " + std::to_string(l), "http://big.example/" + std::to_string(l));
+        for (int f = 0; f < 80; ++f) {
+            std::snprintf(name, sizeof name, "Favorites\\Folder %04d\\", f);
+            WriteRecord(out, name, "");
+            for (int l = 1; l < 1000; ++l)
+                WriteRecord(out, name + std::string("Link ") + std::to_string(l), "http://site.example/" + std::to_string(l));
+        }
+    });
+    Window w(dir);
+    w.main.Show();
+    w.main.ListLinks.SetSelected(0, true);  // "Big", the first folder of the root
+    POINT onto = NodeMiddle(w.main.TreeLinks, w.main.TreeLinks.Root().FirstChild().NextSibling());
+    auto t = Clock::now();
+    w.main.ListLinksStartDrag();
+    w.main.TreeLinksDragDrop(&w.main.ListLinks, onto.x, onto.y);
+    std::printf("%-44s %10.1f\n", "drag-move of a 20,000-record folder, refill", Ms(t));
+    std::printf("%-44s %10s\n", "  now in", w.main.Store.CurrentFolder().c_str());
+    DeleteFileA(file.c_str());
+}
+
+// 100 folders of 999 folders each: the tree is made as it is opened.
+void FolderBench(const std::string& dir) {
+    const std::string file = PrepareFile(dir, "folders.ldb", [](std::ofstream& out) { WriteFolders(out, 100, 999); });
+    Window w(dir);
+    TimeFirstShow(w, "first show of 100,000 folders");
+    std::printf("%-44s %10d\n", "  tree nodes made", w.main.TreeLinks.Count());
+    forms::TreeNode folder = w.main.TreeLinks.Root().FirstChild();
+    for (int i = 0; i < 50; ++i) folder = folder.NextSibling();
+    auto t = Clock::now();
+    folder.Select();
+    w.main.TreeLinks.SetFocus();
+    w.main.TreeLinksEnter();
+    std::printf("%-44s %10.1f\n", "select a folder of 999 folders, fill list", Ms(t));
+    t = Clock::now();
+    folder.Expand(false);
+    std::printf("%-44s %10.1f\n", "open that folder in the tree", Ms(t));
+    t = Clock::now();
+    forms::TreeNode deep = w.main.FolderNode("Favorites\\Folder 00099\\Sub 998\\");
+    std::printf("%-44s %10.1f\n", "find the node of an unopened folder", Ms(t));
+    std::printf("%-44s %10s\n", "  found", deep ? deep.Text().c_str() : "(none)");
+    DeleteFileA(file.c_str());
+}
+
+// 10,000 folders side by side below the root: all of them are shown at once.
+void FlatBench(const std::string& dir) {
+    const std::string file = PrepareFile(dir, "flat.ldb", [](std::ofstream& out) { WriteFolders(out, 10000, 0); });
+    Window w(dir);
+    TimeFirstShow(w, "first show of 10,000 folders side by side");
+    DeleteFileA(file.c_str());
+}
+
+void BenchEditing(const std::string& dir) {
+    std::printf("\n%-44s %10s\n", "editing, with refill (100,000 records)", "ms");
+    std::printf("%-44s\n", "(best of 3; the commands' target is 150 ms)");
+    {
+        YesToAll yes;
+        TFMainKvKorvane main(dir);
+        main.Prompter = &yes;
+        main.TrayIcon1.NotifyIcon = [](DWORD, NOTIFYICONDATAA*) { return TRUE; };
+        main.Show();
+        auto t = Clock::now();
+        forms::PumpMessages(10000, [&] { return main.Store.LinkList.SortKeysReady(); });
+        std::printf("%-44s %10.1f\n", "sort keys made in idle time after the load", Ms(t));
+    }
+    auto del = Best<1>([&] {
+        EditingWindow w(dir);
+        w.SelectLinks(10000);
+        auto t = Clock::now();
+        w.main.DeleteClick();
+        return std::array<double, 1>{Ms(t)};
+    });
+    std::printf("%-44s %10.1f\n", "Delete 10,000 selected links", del[0]);
+    auto copyPaste = Best<2>([&] {
+        EditingWindow w(dir);
+        w.SelectLinks(10000);
+        auto t = Clock::now();
+        w.main.CopyClick();
+        double copy = Ms(t);
+        w.ShowFolder("Favorites\\Target\\");
+        t = Clock::now();
+        w.main.PasteClick();
+        return std::array<double, 2>{copy, Ms(t)};
+    });
+    std::printf("%-44s %10.1f\n", "  (Copy of those 10,000)", copyPaste[0]);
+    std::printf("%-44s %10.1f\n", "Paste 10,000 links into an empty folder", copyPaste[1]);
+    auto add = Best<2>([&] {
+        EditingWindow w(dir);
+        double ok = 0;
+        forms::Timer press;
+        press.SetInterval(10);
+        press.OnTimer = [&] {
+            if (!w.addItem.Modal()) return;
+            press.SetEnabled(false);
+            w.addItem.EditDescription.SetText("One more");
+            w.addItem.EditName.SetText("http://one.example/");
+            auto t = Clock::now();
+            w.addItem.BOkClick();
+            ok = Ms(t);
+        };
+        press.SetEnabled(true);
+        auto t = Clock::now();
+        w.main.AddClick();
+        return std::array<double, 2>{ok, Ms(t)};
+    });
+    std::printf("%-44s %10.1f\n", "Add one link into the folder of 15,000: OK", add[0]);
+    std::printf("%-44s %10.1f\n", "  (the whole command, dialog and its tree)", add[1]);
+}
 
 }  // namespace
 
@@ -46,17 +316,11 @@ int main() {
             }
         }
     }
-    {
-        forms::Registry reg;
-        reg.OpenKey("\\SOFTWARE\\KorvaneBench\\Settings", true);
-        reg.WriteString("LastOpenFile", file);
-    }
-    NoQuestions prompter;
+    OpenNext(file);
     std::printf("%-44s %10s\n", "step (100,000 records)", "ms");
     {
-        TFMainKvKorvane main(dir);
-        main.Prompter = &prompter;
-        main.TrayIcon1.NotifyIcon = [](DWORD, NOTIFYICONDATAA*) { return TRUE; };
+        Window w(dir);
+        TFMainKvKorvane& main = w.main;
         auto t = Clock::now();
         main.Show();
         std::printf("%-44s %10.1f\n", "first show: load, fill list, build tree", Ms(t));
@@ -93,17 +357,33 @@ int main() {
         t = Clock::now();
         main.BuildFolderTree();
         std::printf("%-44s %10.1f\n", "rebuild the folder tree", Ms(t));
+
+        std::string plainFile = dir + "\\plain.ldb";
+        const TLinkList& list = main.Store.LinkList;
+        double plain = BestMs([&] { PlainWrite(plainFile, list.Data(), list.Count() * sizeof(TLinkRecord)); });
+        double save = BestMs([&] {
+            main.Store.Modified = true;
+            main.FileSave();
+        });
+        std::printf("%-44s %10.1f\n", "plain write of the file's bytes", plain);
+        std::printf("%-44s %10.1f\n", "Save (target: within 2x the plain write)", save);
+        std::printf("%-44s %10.2f\n", "  ratio", save / plain);
+        DeleteFileA(plainFile.c_str());
         main.Store.Modified = false;
     }
     {
         // The same again in a process whose window system is already warmed up.
-        TFMainKvKorvane again(dir);
-        again.Prompter = &prompter;
-        again.TrayIcon1.NotifyIcon = [](DWORD, NOTIFYICONDATAA*) { return TRUE; };
+        Window again(dir);
         auto t = Clock::now();
-        again.Show();
+        again.main.Show();
         std::printf("%-44s %10.1f\n", "second window's first show", Ms(t));
     }
+    DragBench(dir);
+    FolderBench(dir);
+    FlatBench(dir);
+    WriteEditingFile(file);
+    BenchEditing(dir);
+
     forms::Registry reg;
     reg.DeleteKey("\\SOFTWARE\\KorvaneBench");
     DeleteFileA(file.c_str());

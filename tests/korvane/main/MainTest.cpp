@@ -1,237 +1,15 @@
 // The real main window, created headless over link files written by the tests, driven with its
 // own messages and read back through its native controls and the registry.
-#include "Main.h"
+#include "MainFixture.h"
 
-#include "About.h"
-#include "AddItem.h"
+#include "HandOver.h"
+#include "../forms/Mouse.h"
 #include "Start.h"
-#include "System.h"
-#include "../forms/PressKey.h"
-
-#include <gtest/gtest.h>
-
-#include <deque>
-#include <fstream>
-
-using namespace forms;
 
 namespace {
 
-struct Question {
-    std::string text;
-    MsgDlgType type;
-    unsigned buttons;
-    bool beep;
-};
-
-class ScriptedPrompter : public Prompter {
-public:
-    std::deque<int> answers;
-    std::vector<Question> asked;
-    int Ask(const std::string& text, MsgDlgType type, unsigned buttons, bool beep) override {
-        asked.push_back({text, type, buttons, beep});
-        if (answers.empty()) {
-            ADD_FAILURE() << "unexpected question: " << text;
-            return mrCancel;
-        }
-        int a = answers.front();
-        answers.pop_front();
-        return a;
-    }
-};
-
-uint32_t Dos(int y, int m, int d) { return (static_cast<uint32_t>(y - 1980) << 25) | (m << 21) | (d << 16); }
-
-struct Rec {
-    const char* path;
-    const char* url;
-    uint32_t date;
-};
-
-// Sorted by path, as the program keeps its files.
-const Rec kLinks[] = {
-    {"Favorites\\Archive site", "http://archive.example/", Dos(2002, 3, 3)},
-    {"Favorites\\Art\\", "", Dos(2000, 1, 1)},
-    {"Favorites\\Art\\Gallery", "http://gallery.example/", Dos(2000, 2, 2)},
-    {"Favorites\\Blog", "http://blog.example/", Dos(2003, 4, 4)},
-    {"Favorites\\News\\", "", Dos(2000, 1, 1)},
-    {"Favorites\\News\\Daily paper", "http://daily.example/", Dos(2004, 5, 5)},
-    {"Favorites\\News\\Sport\\", "", Dos(2000, 1, 1)},
-    {"Favorites\\News\\Sport\\Scores", "http://scores.example/news", Dos(2005, 6, 6)},
-    {"Favorites\\Search", "http://search.example/", Dos(2001, 7, 7)},
-};
-
-class MainTest : public ::testing::Test {
-protected:
-    std::string title = "KorvaneTest" + std::to_string(GetCurrentProcessId());
-    std::string dir;
-    ScriptedPrompter prompter;
-    std::vector<std::string> errors;
-    std::vector<std::string> opened;
-    std::unique_ptr<TFMainKvKorvane> main;
-    std::unique_ptr<TFAddItem> addItem;
-    std::unique_ptr<TFAbout> about;
-
-    void SetUp() override {
-        Application& app = Application::Instance();
-        app.SetTitle(title);
-        app.Initialize();
-        app.ClearTerminated();
-        app.OnException = [this](const std::string& e) { errors.push_back(e); };
-        char tmp[MAX_PATH];
-        GetTempPathA(MAX_PATH, tmp);
-        dir = std::string(tmp) + "kvmain" + std::to_string(GetCurrentProcessId()) + "_" + std::to_string(GetTickCount());
-        CreateDirectoryA(dir.c_str(), nullptr);
-        Registry reg;
-        reg.DeleteKey(Key());
-        ASSERT_TRUE(reg.OpenKey(SettingsKey(), true));
-    }
-
-    void TearDown() override {
-        main.reset();
-        addItem.reset();
-        about.reset();
-        Application::Instance().ProcessMessages();
-        Application::Instance().ClearTerminated();
-        Registry reg;
-        reg.DeleteKey(Key());
-        WIN32_FIND_DATAA fd;
-        HANDLE h = FindFirstFileA((dir + "\\*").c_str(), &fd);
-        if (h != INVALID_HANDLE_VALUE) {
-            do DeleteFileA((dir + "\\" + fd.cFileName).c_str());
-            while (FindNextFileA(h, &fd));
-            FindClose(h);
-        }
-        RemoveDirectoryA(dir.c_str());
-    }
-
-    std::string Key() const { return "\\SOFTWARE\\" + title; }
-    std::string SettingsKey() const { return Key() + "\\Settings"; }
-
-    std::string WriteLinks(const std::string& name) {
-        std::string path = dir + "\\" + name;
-        std::ofstream out(path, std::ios::binary);
-        for (const Rec& r : kLinks) {
-            std::string p = r.path;
-            TLinkRecord rec = MakeLinkRecord(p, r.url, r.date, p.back() == '\\' ? FolderType : UrlType);
-            out.write(reinterpret_cast<const char*>(&rec), sizeof rec);
-        }
-        return path;
-    }
-
-    void SetSetting(const std::string& name, const std::string& value) {
-        Registry reg;
-        reg.OpenKey(SettingsKey(), true);
-        reg.WriteString(name, value);
-    }
-    void SetSetting(const std::string& name, int value) {
-        Registry reg;
-        reg.OpenKey(SettingsKey(), true);
-        reg.WriteInteger(name, value);
-    }
-
-    void Create() {
-        main = std::make_unique<TFMainKvKorvane>(dir);
-        main->Prompter = &prompter;
-        main->TrayIcon1.NotifyIcon = [](DWORD, NOTIFYICONDATAA*) { return TRUE; };
-        main->ShellOpen = [this](const std::string& f) { opened.push_back(f); };
-        main->AskSaveFileName = [] { return std::string(); };
-        addItem = std::make_unique<TFAddItem>();
-        about = std::make_unique<TFAbout>();
-        main->AddItem = addItem.get();
-        main->About = about.get();
-    }
-
-    // Opens the sample file as the last one used and shows the window.
-    void OpenSample() {
-        SetSetting("LastOpenFile", WriteLinks("links.ldb"));
-        Create();
-        main->Show();
-        PumpMessages(100);
-    }
-
-    std::vector<std::string> Rows(int column = 0) const {
-        std::vector<std::string> rows;
-        int n = static_cast<int>(SendMessageA(main->ListLinks.Handle(), LVM_GETITEMCOUNT, 0, 0));
-        for (int i = 0; i < n; ++i) rows.push_back(main->ListLinks.ItemText(i, column));
-        return rows;
-    }
-
-    TreeNode Node(const std::string& path) const {
-        TreeNode n = main->TreeLinks.Root();
-        size_t pos = 0;
-        while (n && pos < path.size()) {
-            size_t end = path.find('/', pos);
-            std::string name = path.substr(pos, end == std::string::npos ? std::string::npos : end - pos);
-            TreeNode found;
-            for (TreeNode c : n.Children())
-                if (c.Text() == name) found = c;
-            n = found;
-            pos = end == std::string::npos ? path.size() : end + 1;
-        }
-        return n;
-    }
-
-    // Gives a control the keyboard focus; another test program on the same desktop may hold
-    // the activation for a moment.
-    void Focus(Control& c) {
-        for (int i = 0; i < 100 && !c.Focused(); ++i) {
-            SetForegroundWindow(main->Handle());
-            SetActiveWindow(main->Handle());
-            c.SetFocus();
-            if (!c.Focused()) PumpMessages(10);
-        }
-        ASSERT_TRUE(c.Focused());
-    }
-
-    // Selects a tree node with the tree focused and waits for the delayed change. The change
-    // only counts while the tree keeps the focus, which another test program on the desktop may
-    // take for a moment: then it is tried again.
-    void ChooseFolder(const std::string& path) {
-        const std::string want = std::string(RootFolder) + (path.empty() ? "" : Replace(path) + "\\");
-        for (int attempt = 0; attempt < 5 && main->Store.CurrentFolder() != want; ++attempt) {
-            Focus(main->TreeLinks);
-            if (Node(path).Selected()) {
-                for (TreeNode c : Node("").Children())
-                    if (c != Node(path)) { c.Select(); break; }
-                PumpMessages(200);
-                Focus(main->TreeLinks);
-            }
-            Node(path).Select();
-            PumpMessages(1000, [&] { return main->Store.CurrentFolder() == want; });
-        }
-        ASSERT_EQ(main->Store.CurrentFolder(), want);
-    }
-    static std::string Replace(std::string s) {
-        for (char& c : s)
-            if (c == '/') c = '\\';
-        return s;
-    }
-
-    void Command(MenuItem* item) { SendMessageA(main->Handle(), WM_COMMAND, item->Id(), 0); }
-    static bool Checked(MenuItem* item) {
-        return GetMenuState(item->OwnerMenu(), item->Id(), MF_BYCOMMAND) & MF_CHECKED;
-    }
-    static bool Grayed(MenuItem* item) {
-        return GetMenuState(item->OwnerMenu(), item->Id(), MF_BYCOMMAND) & MF_GRAYED;
-    }
-    MenuItem* MenuByCaption(MenuItem* parent, const std::string& caption) const {
-        for (int i = 0; i < parent->Count(); ++i)
-            if (parent->Item(i)->Caption() == caption) return parent->Item(i);
-        return nullptr;
-    }
-    void ClickHeader(int column) {
-        NMLISTVIEW nm{};
-        nm.hdr = {main->ListLinks.Handle(), 0, static_cast<UINT>(LVN_COLUMNCLICK)};
-        nm.iItem = -1;
-        nm.iSubItem = column;
-        SendMessageA(main->Panel3.Handle(), WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&nm));
-    }
-    void SelectRow(int row) {
-        main->ListLinks.SetSelected(-1, false);
-        main->ListLinks.SetSelected(row, true);
-    }
-};
+using namespace forms;
+using namespace maintest;
 
 TEST_F(MainTest, FirstShowOpensTheLastFileWithTheStoredBounds) {
     SetSetting("Left", 10);
@@ -373,7 +151,7 @@ TEST_F(MainTest, CommandStatesFollowTheChosenEntry) {
     ChooseFolder("News");
     const StateCase cases[] = {{"Daily paper", true, true}, {"..", false, false}, {"Sport", true, false},
                                {nullptr, false, false}};
-    MenuItem* del = MenuByCaption(main->MEdit, "&Delete");
+    MenuItem* del = main->MDelete;
     for (const StateCase& c : cases) {
         if (c.row) {
             Focus(main->ListLinks);
@@ -504,15 +282,16 @@ TEST_F(MainTest, FindBoxColoursAndFindRules) {
 TEST_F(MainTest, ShortcutsOfTheFocusedListComeBeforeTheMainMenu) {
     OpenSample();
     main->Store.Modified = true;
-    prompter.answers = {mrCancel};
+    prompter.answers = {mrNo, mrCancel};
     Focus(main->ListLinks);
     PressKey(main->ListLinks.Handle(), 'X', true);  // the list's Delete, not Exit
-    EXPECT_TRUE(prompter.asked.empty());
+    ASSERT_EQ(prompter.asked.size(), 1u);
+    EXPECT_EQ(prompter.asked[0].text.rfind("Are you sure you want to delete", 0), 0u);
     PressKey(main->ListLinks.Handle(), 'F', true);
     EXPECT_TRUE(main->EditFind.Focused());
     PressKey(main->EditFind.Handle(), 'X', true);  // Exit: the save question
-    ASSERT_EQ(prompter.asked.size(), 1u);
-    EXPECT_EQ(prompter.asked[0].text, "Save the new modification ?");
+    ASSERT_EQ(prompter.asked.size(), 2u);
+    EXPECT_EQ(prompter.asked[1].text, "Save the new modification ?");
     EXPECT_TRUE(main->Visible());
     main->Store.Modified = false;
 }
@@ -559,7 +338,7 @@ TEST_F(MainTest, HandOverFillsTheAddDialogAndIgnoresMalformedBlocks) {
         {std::string("\0", 1), true, "", ""},
     };
     for (const HandCase& c : cases) {
-        addItem->EditUrl.SetText("");
+        addItem->EditName.SetText("");
         addItem->EditDescription.SetText("");
         COPYDATASTRUCT cds{0, static_cast<DWORD>(c.block.size()), const_cast<char*>(c.block.data())};
         std::string padded = c.block + "\r\nbeyond";  // text after the block must stay unread
@@ -567,7 +346,7 @@ TEST_F(MainTest, HandOverFillsTheAddDialogAndIgnoresMalformedBlocks) {
         EXPECT_EQ(SendMessageA(main->Handle(), WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&cds)) != 0, c.accepted);
         PostMessageA(addItem->Handle(), WM_CLOSE, 0, 0);
         PumpMessages(100);
-        EXPECT_EQ(addItem->EditUrl.Text(), c.url);
+        EXPECT_EQ(addItem->EditName.Text(), c.url);
         EXPECT_EQ(addItem->EditDescription.Text(), c.description);
     }
     // While the dialog shows, a hand-over only replaces its fields.
@@ -576,7 +355,7 @@ TEST_F(MainTest, HandOverFillsTheAddDialogAndIgnoresMalformedBlocks) {
     COPYDATASTRUCT cds{0, static_cast<DWORD>(text.size()), text.data()};
     SendMessageA(main->Handle(), WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&cds));
     PumpMessages(50);
-    EXPECT_EQ(addItem->EditUrl.Text(), "http://four.example/");
+    EXPECT_EQ(addItem->EditName.Text(), "http://four.example/");
     EXPECT_TRUE(addItem->StayOnTop());
     EXPECT_FALSE(addItem->Modal());
 }
@@ -645,12 +424,230 @@ TEST_F(MainTest, SizeLimitsHelpAndAbout) {
     EXPECT_EQ(mm.ptMaxPosition.x, 0);
     EXPECT_EQ(mm.ptMaxPosition.y, 0);
 
-    Command(MenuByCaption(main->MHelp, "&Help"));
+    Command(main->MHelpFile);
     EXPECT_EQ(opened, (std::vector<std::string>{dir + "\\Korvane.chm"}));
     PostMessageA(about->Handle(), WM_CLOSE, 0, 0);
-    Command(MenuByCaption(main->MHelp, "&About..."));
+    Command(main->MAbout);
     EXPECT_EQ(about->GetModalResult(), mrCancel);
     EXPECT_FALSE(about->Visible());
+}
+
+TEST_F(MainTest, ComingBackToTheWindowKeepsTheListsSelectionAndSort) {
+    OpenSample();
+    int enters = 0;
+    auto listEnter = main->ListLinks.OnEnter;
+    main->ListLinks.OnEnter = [&] { ++enters; listEnter(); };
+    for (Control* focused : {static_cast<Control*>(&main->ListLinks), static_cast<Control*>(&main->TreeLinks)}) {
+        Focus(*focused);
+        SelectRow(3);
+        ClickHeader(0);
+        const std::vector<std::string> rows = Rows();
+        const std::vector<int> selected = main->ListLinks.SelectedIndices();
+        const int current = main->CurrentItemIndex;
+        enters = 0;
+        // A dialog of the program, a window of another program: the window is left and
+        // activated again, the focus never moving inside it.
+        PostMessageA(about->Handle(), WM_CLOSE, 0, 0);
+        Command(main->MAbout);
+        HWND other = CreateWindowExA(0, "STATIC", "other", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, nullptr, nullptr,
+                                     nullptr, nullptr);
+        SetActiveWindow(other);
+        DestroyWindow(other);
+        Focus(*focused);
+        EXPECT_EQ(Rows(), rows);  // neither refilled nor moved on
+        EXPECT_EQ(main->ListLinks.SelectedIndices(), selected);
+        EXPECT_EQ(main->CurrentItemIndex, current);
+        EXPECT_EQ(enters, 0);
+    }
+}
+
+TEST_F(MainTest, MinimiseHidesTheWindowAndTheTrayBringsItBackWithTheListFocused) {
+    OpenSample();
+    main->Store.Modified = true;  // Exit would ask to save
+    Focus(main->ListLinks);
+    SendMessageA(main->Handle(), WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    EXPECT_FALSE(IsWindowVisible(main->Handle()));
+    EXPECT_TRUE(main->TrayIcon1.IconShown());
+    main->TrayRestoreClick();
+    EXPECT_TRUE(IsWindowVisible(main->Handle()));
+    PumpMessages(2000, [&] { return main->ListLinks.Focused(); });
+    ASSERT_TRUE(main->ListLinks.Focused());
+    prompter.answers = {mrNo};
+    PressKey(GetFocus(), 'X', true);  // the list's Delete, not Exit
+    ASSERT_EQ(prompter.asked.size(), 1u);
+    EXPECT_EQ(prompter.asked[0].text.rfind("Are you sure you want to delete", 0), 0u) << prompter.asked[0].text;
+    EXPECT_TRUE(main->Visible());
+    main->Store.Modified = false;
+    ShowWindow(Application::Instance().Handle(), SW_HIDE);
+}
+
+TEST_F(MainTest, SplittersAndAStoredPreviewHeightLeaveTheListItsMinimum) {
+    SetSetting("BrowserHeight", 5000);  // saved in a larger window, or damaged
+    OpenSample();
+    Command(main->MPreview);
+    EXPECT_EQ(main->ListLinks.Height(), 50);
+    EXPECT_EQ(main->PreviewHeight, main->Panel10.Height());
+
+    struct DragCase {
+        Splitter* split;
+        int delta;
+    };
+    for (DragCase d : {DragCase{&main->Splitter2, 300}, {&main->Splitter2, -5000}, {&main->Splitter1, 5000},
+                       {&main->Splitter1, -5000}}) {
+        d.split->MoveBy(d.delta);
+        EXPECT_GE(main->ListLinks.Height(), 50) << d.delta;
+        EXPECT_GE(main->Panel10.Height(), main->Splitter2.MinSize);
+        EXPECT_GE(main->Panel2.Width(), main->Splitter1.MinSize);
+        EXPECT_GE(main->Panel3.Width(), main->Splitter1.MinSize);
+    }
+    EXPECT_EQ(main->ListLinks.Height(), 50);
+    main->Splitter2Moved();
+    Registry reg;
+    ASSERT_TRUE(reg.OpenKey(SettingsKey(), false));
+    EXPECT_EQ(reg.ReadInteger("BrowserHeight"), main->Panel10.Height());
+
+    // A smaller window takes from the preview, never from the list's minimum.
+    RECT r = main->Bounds();
+    main->SetBounds(r.left, r.top, r.right - r.left, 300);
+    EXPECT_EQ(main->ListLinks.Height(), 50);
+}
+
+TEST_F(MainTest, TreeMenuStatesFollowTheSelectionAndAPressedNodeDiesWithTheTree) {
+    OpenSample();
+    for (const char* path : {"News", "", "Art"}) {
+        Node(path).Select();  // by the keyboard, say: no menu shown
+        const bool below = *path != 0;
+        EXPECT_EQ(main->MTreeEdit->Enabled(), below) << path;
+        EXPECT_EQ(main->MTreeDelete->Enabled(), below) << path;
+    }
+    POINT p = NodePoint(Node("News"), main->TreeLinks);
+    main->TreeLinksMouseDown(MouseButton::Right, 0, p.x, p.y);
+    EXPECT_EQ(main->ClickedNodeText(), "News");
+    main->BuildFolderTree();
+    EXPECT_EQ(main->ClickedNodeText(), "");
+}
+
+TEST_F(MainTest, ShiftClickMakesTheLastClickedEntryCurrent) {
+    OpenSample();
+    Focus(main->ListLinks);
+    ClickRow(main->ListLinks, 1);
+    ClickRow(main->ListLinks, 3, MK_SHIFT);
+    EXPECT_EQ(main->ListLinks.SelectedIndices(), (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(main->CurrentItemIndex, 3);
+}
+
+TEST_F(MainTest, FolderTreeOfManyFoldersIsMadeAsItIsOpenedAndFoundWhereverAsked) {
+    // 30 folders of 30 subfolders each, the last with one deeper folder.
+    std::string path = dir + "\\many.ldb";
+    {
+        std::ofstream out(path, std::ios::binary);
+        auto write = [&](const std::string& p) {
+            TLinkRecord r = MakeLinkRecord(p, "", Dos(2001, 1, 1), FolderType);
+            out.write(reinterpret_cast<const char*>(&r), sizeof r);
+        };
+        char name[64];
+        for (int f = 0; f < 30; ++f) {
+            std::snprintf(name, sizeof name, "Favorites\\Top %02d\\", f);
+            write(name);
+            for (int g = 0; g < 30; ++g) write(name + std::string("Sub ") + std::to_string(10 + g) + "\\");
+        }
+        write("Favorites\\Top 29\\Sub 39\\Deep\\");
+    }
+    SetSetting("LastOpenFile", path);
+    Create();
+    main->Show();
+    PumpMessages(100);
+    EXPECT_EQ(main->TreeLinks.Count(), 31);  // the root and its children
+    EXPECT_TRUE(Node("Top 03").HasChildren());
+
+    // The list follows a folder chosen in it down the tree, through nodes not made before.
+    main->Store.SetCurrentFolder("Favorites\\Top 29\\Sub 39\\");
+    main->FillLinkList();
+    Focus(main->ListLinks);
+    SelectRow(1);
+    NMHDR click{main->ListLinks.Handle(), 0, static_cast<UINT>(NM_CLICK)};
+    SendMessageA(main->Panel3.Handle(), WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&click));
+    EXPECT_EQ(main->TreeLinks.Selected().Text(), "Deep");
+    EXPECT_EQ(main->NodeFolder(main->TreeLinks.Selected()), "Favorites\\Top 29\\Sub 39\\Deep\\");
+    EXPECT_LT(main->TreeLinks.Count(), 100);
+}
+
+struct DropCase {
+    const char* name;
+    bool classic;
+    std::vector<const char*> rows;  // the entries dragged (in the root listing)
+    const char* onto;               // a tree path; nullptr: beside the nodes; "list": the list
+    std::vector<const char*> added;   // paths that exist afterwards
+    std::vector<const char*> removed;  // paths that are gone afterwards
+    const char* folder;             // the current folder afterwards
+    const char* shows;              // an entry the list shows afterwards
+    const char* refusal;            // the message shown, if any
+};
+
+TEST_F(MainTest, DraggingListEntriesOntoTreeFoldersMovesThem) {
+    const char* same = "Cannot move: the destination folder is the same as are the source folder !";
+    const DropCase cases[] = {
+        {"a link into a folder", false, {"Blog"}, "Art", {"Favorites\\Art\\Blog"}, {"Favorites\\Blog"},
+         "Favorites\\Art\\", "Blog", nullptr},
+        {"a folder into another", false, {"Art"}, "News", {"Favorites\\News\\Art\\", "Favorites\\News\\Art\\Gallery"},
+         {"Favorites\\Art\\", "Favorites\\Art\\Gallery"}, "Favorites\\News\\", "Art", nullptr},
+        {"a folder into its own subfolder", false, {"News"}, "News/Sport", {}, {}, "Favorites\\", "News", same},
+        {"onto the folder it lies in", false, {"Blog"}, "", {}, {}, "Favorites\\", "Blog", same},
+        {"beside every node", false, {"Blog"}, nullptr, {}, {}, "Favorites\\", "Blog", nullptr},
+        {"onto the list", false, {"Blog"}, "list", {}, {}, "Favorites\\", "Blog", nullptr},
+        {"links of several folders in Classic style", true, {"Gallery", "Scores"}, "Art",
+         {"Favorites\\Art\\Scores", "Favorites\\Art\\Gallery"}, {"Favorites\\News\\Sport\\Scores"},
+         "Favorites\\Art\\", "Scores", nullptr},
+    };
+    for (const DropCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        prompter.asked.clear();
+        OpenSample();
+        main->SetStayOnTop(true);  // no window of another test program lies over the tree
+        if (c.classic) Command(main->MClassic);
+        Node("News").Expand(false);
+        const std::vector<std::string> before = Paths();
+        std::vector<std::string> rows = Rows();
+        main->ListLinks.SetSelected(-1, false);
+        int first = -1;
+        for (const char* r : c.rows) {
+            int row = static_cast<int>(std::find(rows.begin(), rows.end(), r) - rows.begin());
+            ASSERT_LT(row, static_cast<int>(rows.size())) << r;
+            main->ListLinks.SetSelected(row, true);
+            if (first < 0) first = row;
+        }
+        RECT tree = main->TreeLinks.ClientRect();
+        POINT to = !c.onto ? TreePoint({tree.right - 4, tree.bottom - 4})
+                   : std::string(c.onto) == "list" ? RowPoint(main->ListLinks, static_cast<int>(rows.size()) - 1)
+                                                  : OverNode(c.onto);
+        if (c.refusal) prompter.answers = {mrOk};
+        DragRow(main->ListLinks, first, to);
+
+        std::vector<std::string> after = Paths();
+        auto has = [&](const char* p) { return std::find(after.begin(), after.end(), p) != after.end(); };
+        for (const char* p : c.added) EXPECT_TRUE(has(p)) << p;
+        for (const char* p : c.removed) EXPECT_FALSE(has(p)) << p;
+        if (c.added.empty()) EXPECT_EQ(after, before);
+        EXPECT_EQ(main->Store.Modified, !c.added.empty());
+        EXPECT_EQ(main->Store.CurrentFolder(), c.folder);
+        EXPECT_EQ(main->TPath.Caption(), std::string(" ") + c.folder);
+        if (c.refusal) {
+            ASSERT_EQ(prompter.asked.size(), 1u);
+            EXPECT_EQ(prompter.asked[0].text, c.refusal);
+            EXPECT_EQ(prompter.asked[0].type, MsgDlgType::Error);
+        } else {
+            EXPECT_TRUE(prompter.asked.empty());
+        }
+        std::vector<std::string> shown = Rows();
+        EXPECT_NE(std::find(shown.begin(), shown.end(), c.shows), shown.end());
+        if (!c.added.empty()) {  // the tree shows the target folder, open
+            EXPECT_EQ(main->NodeFolder(main->TreeLinks.Selected()), c.folder);
+            EXPECT_TRUE(main->TreeLinks.Selected().Expanded() || !main->TreeLinks.Selected().HasChildren());
+        }
+        EXPECT_FALSE(main->TreeLinks.DropTarget());
+        main->Store.Modified = false;
+        main.reset();
+    }
 }
 
 }  // namespace

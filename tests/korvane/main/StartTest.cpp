@@ -1,11 +1,15 @@
 // End to end: the real Korvane.exe started as separate processes under Wine.
+#include "Robot.h"
+#include "AddItem.h"
 #include "System.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -92,14 +96,19 @@ std::string Text(HWND w) {
     return buf;
 }
 
-std::vector<std::string> EditTexts(HWND dialog) {
-    std::vector<std::string> texts;
-    for (HWND c = GetWindow(dialog, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
-        char cls[32];
-        GetClassNameA(c, cls, sizeof cls);
-        if (std::string(cls) == "Edit") texts.push_back(Text(c));
-    }
-    return texts;
+// The address and the description the Add dialog shows.
+std::vector<std::string> AddDialogFields(HWND dialog) {
+    return {Text(GetDlgItem(dialog, IDC_ADDITEM_URL)), Text(GetDlgItem(dialog, IDC_ADDITEM_DESCRIPTION))};
+}
+
+// A click on a button of another process's window, as the button reports it.
+void Press(HWND window, int id) {
+    PostMessageA(window, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(window, id)));
+}
+
+std::string ReadAll(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 class StartTest : public ::testing::Test {
@@ -144,7 +153,7 @@ TEST_F(StartTest, ASecondStartHandsItsAddressToTheRunningCopy) {
         EXPECT_EQ(code, 0u);
         HWND dialog = first.WaitWindow("TFAddItem");
         ASSERT_TRUE(dialog);
-        EXPECT_EQ(EditTexts(dialog), c.fields);
+        EXPECT_EQ(AddDialogFields(dialog), c.fields);
         PostMessageA(dialog, WM_CLOSE, 0, 0);
         for (int i = 0; i < 100 && !first.Windows("TFAddItem").empty(); ++i) Sleep(100);
     }
@@ -173,6 +182,196 @@ TEST_F(StartTest, AFirstStartOffersTheImportAndShowsAnUntitledList) {
     ASSERT_TRUE(main);
     for (int i = 0; i < 50 && Text(main) != "Korvane - untitled.ldb"; ++i) Sleep(100);
     EXPECT_EQ(Text(main), "Korvane - untitled.ldb");
+}
+
+TEST_F(StartTest, ARecentFileOpensFromTheReOpenMenu) {
+    Settings(false, true);
+    std::string recent = file.substr(0, file.size() - 4) + "recent.ldb";
+    std::ofstream(recent, std::ios::binary).flush();
+    {
+        forms::Registry reg;
+        ASSERT_TRUE(reg.OpenKey("\\SOFTWARE\\Korvane\\FileHistory", true));
+        reg.WriteString("File1", recent);
+    }
+    auto caption = [](const std::string& path) { return "Korvane - " + path.substr(path.find_last_of('\\') + 1); };
+    auto waitCaption = [](HWND w, const std::string& want) {
+        for (int i = 0; i < 200 && Text(w) != want; ++i) Sleep(100);
+        return Text(w);
+    };
+    {
+        Process korvane("");
+        HWND main = korvane.WaitWindow("TFMainKvKorvane");
+        ASSERT_TRUE(main);
+        ASSERT_EQ(waitCaption(main, caption(file)), caption(file));
+        // File > ReOpen > &1. The report of a missing notification area may come up meanwhile
+        // and take the keys, as it would a user's: then it is acknowledged and the menu tried again.
+        for (int attempt = 0; attempt < 5 && Text(main) != caption(recent); ++attempt) {
+            korvane.DismissErrors();
+            if (robot::ChooseMenu(main, "fr1", 3000)) {
+                for (int i = 0; i < 30 && Text(main) != caption(recent); ++i) Sleep(100);
+            }
+            for (int i = 0; i < 3; ++i) PostMessageA(main, WM_KEYDOWN, VK_ESCAPE, 0);  // closes what stayed open
+        }
+        EXPECT_EQ(Text(main), caption(recent));
+        PostMessageA(main, WM_CLOSE, 0, 0);
+        DWORD code = 99;
+        EXPECT_TRUE(korvane.Exited(20000, code));
+    }
+    forms::Registry reg;
+    ASSERT_TRUE(reg.OpenKey("\\SOFTWARE\\Korvane\\Settings", false));
+    EXPECT_EQ(reg.ReadString("LastOpenFile"), recent);
+    ASSERT_TRUE(reg.OpenKey("\\SOFTWARE\\Korvane\\FileHistory", false));
+    EXPECT_EQ(reg.ReadString("File1"), recent);
+    DeleteFileA(recent.c_str());
+}
+
+TEST(KorvaneProgram, CarriesItsIconAndVersion) {
+    std::string exe = KorvaneExe();
+    DWORD handle = 0, size = GetFileVersionInfoSizeA(exe.c_str(), &handle);
+    ASSERT_GT(size, 0u);
+    std::vector<char> info(size);
+    ASSERT_TRUE(GetFileVersionInfoA(exe.c_str(), 0, size, info.data()));
+    VS_FIXEDFILEINFO* fixed = nullptr;
+    UINT len = 0;
+    ASSERT_TRUE(VerQueryValueA(info.data(), "\\", reinterpret_cast<void**>(&fixed), &len));
+    EXPECT_EQ(fixed->dwFileVersionMS, MAKELONG(3, 1));
+    EXPECT_EQ(fixed->dwFileVersionLS, MAKELONG(0, 2));
+    char* text = nullptr;
+    ASSERT_TRUE(VerQueryValueA(info.data(), "\\StringFileInfo\\040904e4\\ProductVersion", reinterpret_cast<void**>(&text), &len));
+    EXPECT_STREQ(text, "1.3.2");
+
+    HMODULE module = LoadLibraryExA(exe.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_TRUE(module);
+    EXPECT_TRUE(FindResourceA(module, MAKEINTRESOURCEA(1), MAKEINTRESOURCEA(14)));  // the icon group
+    FreeLibrary(module);
+}
+
+BOOL CALLBACK FindListView(HWND w, LPARAM found) {
+    char cls[32];
+    GetClassNameA(w, cls, sizeof cls);
+    if (std::string(cls) != "SysListView32") return TRUE;
+    *reinterpret_cast<HWND*>(found) = w;
+    return FALSE;
+}
+
+HWND ListView(HWND window) {
+    HWND list = nullptr;
+    EnumChildWindows(window, FindListView, reinterpret_cast<LPARAM>(&list));
+    return list;
+}
+
+// A cell of another process's list view, read through memory lent by that process.
+std::string RemoteItemText(HWND list, int row, int column) {
+    DWORD pid = 0;
+    GetWindowThreadProcessId(list, &pid);
+    HANDLE process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, pid);
+    if (!process) return "(no access)";
+    char text[512] = "";
+    auto* remote = static_cast<char*>(VirtualAllocEx(process, nullptr, sizeof(LVITEMA) + sizeof text, MEM_COMMIT, PAGE_READWRITE));
+    if (remote) {
+        LVITEMA item{};
+        item.iSubItem = column;
+        item.pszText = remote + sizeof item;
+        item.cchTextMax = sizeof text;
+        WriteProcessMemory(process, remote, &item, sizeof item, nullptr);
+        SendMessageTimeoutA(list, LVM_GETITEMTEXTA, row, reinterpret_cast<LPARAM>(remote), SMTO_ABORTIFHUNG, 5000, nullptr);
+        ReadProcessMemory(process, remote + sizeof item, text, sizeof text - 1, nullptr);
+        VirtualFreeEx(process, remote, 0, MEM_RELEASE);
+    }
+    CloseHandle(process);
+    return text;
+}
+
+// Waits until the process has no window of the class left.
+bool WaitGone(const Process& p, const char* cls) {
+    for (int i = 0; i < 200 && !p.Windows(cls).empty(); ++i) Sleep(50);
+    return p.Windows(cls).empty();
+}
+
+// Closes the main window and answers the save question with Yes.
+void CloseAndSave(Process& p) {
+    HWND main = p.WaitWindow("TFMainKvKorvane");
+    ASSERT_TRUE(main);
+    PostMessageA(main, WM_CLOSE, 0, 0);
+    HWND question = p.WaitWindow("TMessageForm");
+    ASSERT_TRUE(question);
+    bool asked = false;
+    for (HWND c = GetWindow(question, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
+        asked = asked || Text(c) == "Save the new modification ?";
+    EXPECT_TRUE(asked);
+    Press(question, IDYES);
+    DWORD code = 99;
+    ASSERT_TRUE(p.Exited(20000, code));
+    EXPECT_EQ(code, 0u);
+}
+
+// The record the Add dialog makes, with the date the file holds (checked to be today's).
+std::string ExpectedRecord(const std::string& file, size_t index, const std::string& path, const std::string& url) {
+    const std::string bytes = ReadAll(file);
+    if (bytes.size() < (index + 1) * sizeof(TLinkRecord)) return "";
+    TLinkRecord stored;
+    std::memcpy(&stored, bytes.data() + index * sizeof stored, sizeof stored);
+    SYSTEMTIME now;
+    GetLocalTime(&now);
+    EXPECT_EQ(stored.Date >> 16, ((now.wYear - 1980u) << 9) | (now.wMonth << 5) | now.wDay);
+    TLinkRecord expected = MakeLinkRecord(path, url, stored.Date, UrlType);
+    return std::string(reinterpret_cast<const char*>(&expected), sizeof expected);
+}
+
+TEST_F(StartTest, ALinkAddedThroughTheDialogIsSavedAndFoundAtTheNextStart) {
+    Settings(false, true);
+    {
+        // Started with an address and a description: the Add dialog opens with them.
+        Process first("http://e2e.example/ \"First try\"");
+        HWND dialog = first.WaitWindow("TFAddItem");
+        ASSERT_TRUE(dialog);
+        EXPECT_EQ(Text(dialog), "Add Url");
+        EXPECT_EQ(AddDialogFields(dialog), (std::vector<std::string>{"http://e2e.example/", "First try"}));
+        SendMessageTimeoutA(GetDlgItem(dialog, IDC_ADDITEM_DESCRIPTION), WM_SETTEXT, 0,
+                            reinterpret_cast<LPARAM>("Kept link"), SMTO_ABORTIFHUNG, 5000, nullptr);
+        Press(dialog, IDC_ADDITEM_OK);
+        ASSERT_TRUE(WaitGone(first, "TFAddItem"));
+        CloseAndSave(first);
+    }
+    const std::string bytes = ReadAll(file);
+    ASSERT_EQ(bytes.size(), sizeof(TLinkRecord));
+    EXPECT_EQ(bytes, ExpectedRecord(file, 0, "Favorites\\Kept link", "http://e2e.example/"));
+
+    // The next start lists it.
+    Process again("");
+    HWND main = again.WaitWindow("TFMainKvKorvane");
+    ASSERT_TRUE(main);
+    HWND list = ListView(main);
+    ASSERT_TRUE(list);
+    for (int i = 0; i < 100 && SendMessageA(list, LVM_GETITEMCOUNT, 0, 0) != 1; ++i) Sleep(50);
+    ASSERT_EQ(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0), 1);
+    EXPECT_EQ(RemoteItemText(list, 0, 0), "Kept link");
+    EXPECT_EQ(RemoteItemText(list, 0, 1), "http://e2e.example/");
+}
+
+TEST_F(StartTest, ASecondStartAddsToTheCurrentFolderAndTheSaveQuestionWritesIt) {
+    const TLinkRecord alpha = MakeLinkRecord("Favorites\\Alpha", "http://alpha.example/", 0x30210000, UrlType);
+    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(&alpha), sizeof alpha);
+    Settings(true, true);
+    Process first("");
+    ASSERT_TRUE(first.WaitWindow("TFMainKvKorvane"));
+    DWORD code = 99;
+    {
+        Process second("http://two.example/ \"Two words\"");
+        ASSERT_TRUE(second.Exited(20000, code));
+    }
+    EXPECT_EQ(code, 0u);
+    HWND dialog = first.WaitWindow("TFAddItem");
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(AddDialogFields(dialog), (std::vector<std::string>{"http://two.example/", "Two words"}));
+    EXPECT_EQ(Text(GetDlgItem(dialog, IDC_ADDITEM_PATH)), "Favorites\\");
+    Press(dialog, IDC_ADDITEM_OK);
+    ASSERT_TRUE(WaitGone(first, "TFAddItem"));
+    CloseAndSave(first);
+    const std::string bytes = ReadAll(file);
+    ASSERT_EQ(bytes.size(), 2 * sizeof(TLinkRecord));
+    EXPECT_EQ(bytes.substr(0, sizeof alpha), std::string(reinterpret_cast<const char*>(&alpha), sizeof alpha));
+    EXPECT_EQ(bytes.substr(sizeof alpha), ExpectedRecord(file, 1, "Favorites\\Two words", "http://two.example/"));
 }
 
 }  // namespace

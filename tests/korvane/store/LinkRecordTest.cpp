@@ -114,3 +114,44 @@ TEST(LinkList, SortAgreesWithCompareStringOnALargeMixedList) {
     list.Sort();
     EXPECT_EQ(InList(list), expected);
 }
+
+namespace {
+
+std::vector<std::string> PathsAndUrls(const TLinkList& list) {
+    std::vector<std::string> out;
+    for (const TLinkRecord& r : list) out.push_back(std::string(r.GetPath()) + "|" + std::string(r.GetUrl()));
+    return out;
+}
+
+}  // namespace
+
+TEST(LinkList, AddSortedGivesTheOrderOfAddAndSort) {
+    // In order with every key made: the one-pass merge. A key missing: the full sort.
+    for (bool keysMade : {true, false}) {
+        SCOPED_TRACE(keysMade);
+        TLinkList list;
+        for (const std::string& p : MixedPaths(2000, 3)) list.Add(p, "old", 0, "Url");
+        list.Sort();
+        if (!keysMade) list.Edit(5);
+        std::vector<TLinkRecord> added;
+        for (const std::string& p : MixedPaths(1200, 7)) added.push_back(MakeLinkRecord(p, "new", 0, "Url"));
+        // Equal paths: new records go after the old ones of that path, in their own order.
+        added.push_back(MakeLinkRecord(list[10].GetPath(), "new first", 0, "Url"));
+        added.push_back(MakeLinkRecord(list[10].GetPath(), "new second", 0, "Url"));
+        TLinkList reference = list;
+        for (const TLinkRecord& r : added) reference.Add(r);
+        reference.Sort();
+        list.AddSorted(added);
+        EXPECT_EQ(PathsAndUrls(list), PathsAndUrls(reference));
+        EXPECT_TRUE(list.SortKeysReady());
+    }
+    // Keys made ahead, a portion at a time, give the same order.
+    TLinkList list;
+    for (const std::string& p : MixedPaths(2500, 11)) list.Add(p, "", 0, "Url");
+    const std::vector<std::string> expected = ByCompareString(list);
+    EXPECT_FALSE(list.PrepareSortKeys(1000));
+    EXPECT_FALSE(list.PrepareSortKeys(1000));
+    EXPECT_TRUE(list.PrepareSortKeys(1000));
+    list.Sort();
+    EXPECT_EQ(InList(list), expected);
+}

@@ -2,6 +2,7 @@
 #include "Favorites.h"
 
 #include "Forms.h"
+#include "WebTestSupport.h"
 
 #include <gtest/gtest.h>
 #include <shlobj.h>
@@ -13,48 +14,7 @@
 
 namespace {
 
-struct TempFolder {
-    std::string path;
-    // `base` defaults to the temporary folder.
-    explicit TempFolder(std::string base = "") {
-        if (base.empty()) {
-            char tmp[MAX_PATH];
-            GetTempPathA(MAX_PATH, tmp);
-            base = tmp;
-        }
-        path = base + "kvfav" + std::to_string(GetCurrentProcessId()) + "_" + std::to_string(GetTickCount());
-        CreateDirectoryA(path.c_str(), nullptr);
-    }
-    ~TempFolder() { Remove(path); }
-    static void Remove(const std::string& dir) {
-        WIN32_FIND_DATAA fd;
-        HANDLE h = FindFirstFileA((dir + "\\*").c_str(), &fd);
-        if (h != INVALID_HANDLE_VALUE) {
-            do {
-                std::string name = fd.cFileName;
-                if (name == "." || name == "..") continue;
-                std::string full = dir + "\\" + name;
-                SetFileAttributesA(full.c_str(), FILE_ATTRIBUTE_NORMAL);
-                if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) Remove(full);
-                else DeleteFileA(full.c_str());
-            } while (FindNextFileA(h, &fd));
-            FindClose(h);
-        }
-        SetFileAttributesA(dir.c_str(), FILE_ATTRIBUTE_NORMAL);
-        RemoveDirectoryA(dir.c_str());
-    }
-    std::string Dir(const std::string& rel, DWORD attrs = 0) const {
-        std::string full = path + "\\" + rel;
-        CreateDirectoryA(full.c_str(), nullptr);
-        if (attrs) SetFileAttributesA(full.c_str(), attrs);
-        return full;
-    }
-    void File(const std::string& rel, const std::string& text, DWORD attrs = 0) const {
-        std::string full = path + "\\" + rel;
-        std::ofstream(full, std::ios::binary) << text;
-        if (attrs) SetFileAttributesA(full.c_str(), attrs);
-    }
-};
+using webtest::TempFolder;
 
 std::string Shortcut(const std::string& url) { return "[InternetShortcut]\r\nURL=" + url + "\r\n"; }
 

@@ -1,5 +1,5 @@
-// Starting the built programs from end-to-end tests: their paths under Wine and a
-// run of robot.exe whose output is collected through a file.
+// Starting the built programs from end-to-end tests: their paths under Wine and runs
+// whose output is collected through a file.
 #pragma once
 #include "TestFolder.h"
 
@@ -18,20 +18,19 @@ inline std::string WinePath(const char* unixPath)
     return path;
 }
 
-// Runs robot.exe with args and returns its exit code (STILL_ACTIVE when it had to be
-// ended after 30 seconds). Output goes through a file, not a pipe, so that no helper
-// process can keep it open.
-inline DWORD RunRobot(TestFolder& folder, const std::string& args, std::string& output)
+// Runs the command line and returns its exit code (STILL_ACTIVE when it had to be
+// ended after 30 seconds), its output in output. The output goes through a file of
+// the folder, not a pipe, so that no helper process can keep it open.
+inline DWORD RunCapturing(TestFolder& folder, std::string line, std::string& output)
 {
     SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-    std::string path = folder / "robot.out";
+    std::string path = folder / "program.out";
     HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS, 0, nullptr);
     STARTUPINFOA startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
     startup.hStdOutput = startup.hStdError = file;
     PROCESS_INFORMATION info{};
-    std::string line = "\"" + WinePath(ROBOT_EXE_PATH) + "\" " + args;
     DWORD code = STILL_ACTIVE;
     if (CreateProcessA(nullptr, &line[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &info)) {
         if (WaitForSingleObject(info.hProcess, 30000) == WAIT_OBJECT_0)
@@ -42,6 +41,14 @@ inline DWORD RunRobot(TestFolder& folder, const std::string& args, std::string& 
         CloseHandle(info.hProcess);
     }
     CloseHandle(file);
-    output = folder.Read("robot.out");
+    output = folder.Read("program.out");
     return code;
 }
+
+#ifdef ROBOT_EXE_PATH
+// Runs robot.exe with args; as RunCapturing.
+inline DWORD RunRobot(TestFolder& folder, const std::string& args, std::string& output)
+{
+    return RunCapturing(folder, "\"" + WinePath(ROBOT_EXE_PATH) + "\" " + args, output);
+}
+#endif

@@ -59,9 +59,13 @@ public:
     {
         return "\"" + (folder_ / "setup.exe") + "\"" + (args.empty() ? "" : " " + args);
     }
+    // A product installing into the folder itself; its archive is no archive, so the
+    // run installs nothing and setup ends by itself.
     void WriteMinimalPackage(std::vector<std::string> extraSetupIni = {})
     {
-        std::vector<std::string> ini = {"[GENERAL_INFO]", "ProductName=Tool", "[SETUP_INFO]"};
+        std::vector<std::string> ini = {"[GENERAL_INFO]", "ProductName=Tool", "CompanyName=Maker",
+                                        "ProductVersion=1", "[SETUP_INFO]",
+                                        "DefaultInstallationPath=" + folder_.Path()};
         ini.insert(ini.end(), extraSetupIni.begin(), extraSetupIni.end());
         folder_.WriteLines("Setup.ini", ini);
         folder_.WriteLines("English.dat", {"[STRINGS]", "1=Setup"});
@@ -125,6 +129,57 @@ TEST(SetupProgram, EachMissingFileGivesOneErrorBoxAndExitCodeMinusOne)
         ASSERT_TRUE(robot::PressControl(box, IDOK));
         DWORD code = child.Wait();
         EXPECT_TRUE(IsFailureExitCode(code)) << code;
+    }
+}
+
+// A package that would write into keys shared by every product, or whose target
+// folder the records cannot name, stops before anything is shown or installed.
+TEST(SetupProgram, PackageThatCannotBeInstalledStopsAndSaysWhy)
+{
+    const struct {
+        const char* name;
+        std::vector<std::string> ini;
+        std::string text;
+    } cases[] = {
+        {"saved with LF alone, no company",
+         {"[GENERAL_INFO]", "ProductName=Tool", "ProductVersion=1", "[SETUP_INFO]", "SetupType=1"},
+         "A value setup needs is missing: \"Setup.ini [GENERAL_INFO] CompanyName\""},
+        {"no version", {"[GENERAL_INFO]", "ProductName=Tool", "CompanyName=Maker", "[SETUP_INFO]"},
+         "A value setup needs is missing: \"Setup.ini [GENERAL_INFO] ProductVersion\""},
+        {"comma in the folder",
+         {"[GENERAL_INFO]", "ProductName=Tool", "CompanyName=Maker", "ProductVersion=1", "[SETUP_INFO]",
+          "SetupType=1", "DefaultInstallationPath=C:\\KvAcme, Inc\\Tool", "[APPLICATION_FOLDERS]", "%AppDir%"},
+         "The target folder cannot hold a comma: \"C:\\KvAcme, Inc\\Tool\""},
+        {"no folder", {"[GENERAL_INFO]", "ProductName=Tool", "CompanyName=Maker", "ProductVersion=1"},
+         "The target folder is not a full path: \"\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetupFolder setup;
+        setup.WriteMinimalPackage();
+        std::string ini;
+        for (const std::string& line : c.ini)
+            ini += line + (c.name[0] == 's' ? "\n" : "\r\n");
+        setup.Folder().WriteRaw("Setup.ini", ini);
+        Child child(setup.CommandLine(), setup.Folder().Path());
+        ASSERT_TRUE(child.Started());
+        HWND box = robot::WaitForWindow(MessageBoxOf(child.Id()), kTimeoutMs);
+        ASSERT_NE(nullptr, box) << "no message box";
+        EXPECT_EQ("Error", robot::GetText(box));
+        bool found = false;
+        std::string texts;
+        for (const robot::ControlInfo& control : robot::ListControls(box)) {
+            texts += control.text + "|";
+            found = found || control.text == c.text;
+        }
+        EXPECT_TRUE(found) << texts;
+        ASSERT_TRUE(robot::PressControl(box, IDOK));
+        EXPECT_TRUE(IsFailureExitCode(child.Wait()));
+        EXPECT_FALSE(setup.Folder().Exists("setup.log"));
+        EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA("C:\\KvAcme, Inc"));
+        HKEY key;
+        EXPECT_NE(ERROR_SUCCESS, RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Oltrane\\Instorra\\UserData\\Maker", 0,
+                                               KEY_READ, &key));
     }
 }
 

@@ -267,6 +267,9 @@ TEST(Exceptions, ReportTexts)
         {5, "The disk is full"},
         {6, "The end of file was reached"},
         {7, "Unknown error"},
+        {10, "A value setup needs is missing"},
+        {11, "The target folder cannot hold a comma"},
+        {12, "The target folder is not a full path"},
         {-1, "Unknown error"},
     };
     for (const auto& c : cases)

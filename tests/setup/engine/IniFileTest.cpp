@@ -51,16 +51,23 @@ TEST(IniFile, ValueLookupFollowsTheReadersOwnRules)
         {"OTHER", "Later", "1"},                          // "[OTHER]" inside a line starts the section
         {"OTHER", "Ignored", nullptr},
         {"MISSING", "Key", nullptr},
-        {"GENERAL_INFO", "Tail", nullptr},                // after the last CR LF nothing is read
+        {"GENERAL_INFO", "Tail", nullptr},                // after the last line end nothing is read
     };
-    IniFile ini = IniFile::FromText(kSample);
-    for (const ValueCase& c : cases) {
-        SCOPED_TRACE(std::string(c.section) + "/" + c.key);
-        std::string value;
-        bool nonEmpty = ini.GetValue(c.section, c.key, "<default>", value);
-        std::string expected = c.expected ? c.expected : "<default>";
-        EXPECT_EQ(expected, value);
-        EXPECT_EQ(!expected.empty(), nonEmpty);
+    // A file saved with LF alone reads the same (it used to be one unread line).
+    std::string lfOnly = kSample;
+    for (size_t at = lfOnly.find("\r\n"); at != std::string::npos; at = lfOnly.find("\r\n", at))
+        lfOnly.erase(at, 1);
+    for (const std::string& text : {std::string(kSample), lfOnly}) {
+        SCOPED_TRACE(text.find('\r') == std::string::npos ? "LF" : "CR LF");
+        IniFile ini = IniFile::FromText(text);
+        for (const ValueCase& c : cases) {
+            SCOPED_TRACE(std::string(c.section) + "/" + c.key);
+            std::string value;
+            bool nonEmpty = ini.GetValue(c.section, c.key, "<default>", value);
+            std::string expected = c.expected ? c.expected : "<default>";
+            EXPECT_EQ(expected, value);
+            EXPECT_EQ(!expected.empty(), nonEmpty);
+        }
     }
 }
 
@@ -101,9 +108,9 @@ TEST(IniFile, BooleansAcceptYesTrueAndALeadingOne)
     }
 }
 
-TEST(IniFile, FilesWithoutCrLfOrWithLoneCrYieldNothingOrStayInOneLine)
+TEST(IniFile, LineEndsWithLfAloneCountAndALoneCrStaysInTheLine)
 {
-    EXPECT_EQ("", IniFile::FromText("[S]\nKey=1\n").GetValue("S", "Key"));
+    EXPECT_EQ("1", IniFile::FromText("[S]\nKey=1\n").GetValue("S", "Key"));
     EXPECT_EQ("a\rb", IniFile::FromText("[S]\r\nKey=a\rb\r\n").GetValue("S", "Key"));
     EXPECT_EQ(0, IniFile::FromText("").GetLineCount("S"));
 }

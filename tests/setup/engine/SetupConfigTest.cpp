@@ -320,9 +320,10 @@ TEST(Load, FilesOfAnyContentLoadWithDefaults)
     std::string binary;
     for (int i = 0; i < 50000; ++i)
         binary += static_cast<char>((i * 131 + 7) % 256);
+    const std::string lfOnly = "[SETUP_INFO]\nSetupType=1\n[DIALOGS]\nWelcomeDialog=yes\n";
     const std::string contents[] = {
         binary,
-        "[SETUP_INFO]\nSetupType=1\n[DIALOGS]\nWelcomeDialog=yes\n",
+        lfOnly,
         "[SETUP_INFO]\r\nDefaultInstallationPath=" + std::string(2 * 1024 * 1024, '%') + "\r\n",
         "[DIALOGS]\r\nWelcomeDialog=yes\r\n[WELCOME_DIALOG]\r\n" + binary + "\r\n",
         std::string(1, '\0') + "[SETUP_INFO]\r\n\r\n\r",
@@ -333,7 +334,7 @@ TEST(Load, FilesOfAnyContentLoadWithDefaults)
         setup.Folder().WriteRaw("English.dat", content);
         std::unique_ptr<SetupConfig> config;
         ASSERT_NO_THROW(config = setup.Load());
-        EXPECT_FALSE(config->IsUnattended());  // the LF-only SetupType=1 is never read
+        EXPECT_EQ(content == lfOnly, config->IsUnattended());  // LF alone ends a line too
     }
 }
 

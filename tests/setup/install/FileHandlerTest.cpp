@@ -49,7 +49,7 @@ protected:
 
     TempFolder temp_;
     std::string previous_;
-    InstallLog log_{"unused", false};
+    InstallLog log_{temp_ / "setup.log", false};
 };
 
 TEST_F(FileRecords, FolderRecordCreatesAndRecordsEveryNewLevelParentsFirst) {
@@ -264,7 +264,7 @@ TEST_F(FileRecords, ReadOnlyTargetInUseIsReplacedAtRestartOnTheNtFamily) {
         std::string before = ReadFileText(target);
         HeldFile held(target, sharing);
         ASSERT_TRUE(held.Held());
-        InstallLog log("unused", false);
+        InstallLog log(folder / "setup.log", false);
         FileHandler files(log, nullptr);
         files.Apply("x,New.dll," + target + ",0,3");
         std::string renames = Visible(PendingRenames::Read());

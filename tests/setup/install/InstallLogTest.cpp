@@ -29,7 +29,7 @@ TEST(InstallLog, CategoriesChooseTheSectionsAndAllButCommonAreNewestFirst) {
         log.RecordKey("HKLM,Software\\Maker");
         log.RecordKey("HKLM,Software\\Maker\\Tool");
         log.RecordRun("BeforeUninstall=C:\\App\\stop.exe");
-        EXPECT_FALSE(FileExists(path)) << "written only when the log ends";
+        EXPECT_FALSE(FileExists(path)) << "recording writes nothing; Flush and Close do";
     }
     EXPECT_EQ(SplitLines(ReadFileText(path)),
               (Lines{"[COMMON]", "Application_Name=Tool", "Title=Remove",
@@ -61,6 +61,36 @@ TEST(InstallLog, CloseReportsAFileThatCannotBeWritten) {
     InstallLog log(temp / "missing\\setup.log", false);
     EXPECT_FALSE(log.Close());
     EXPECT_TRUE(log.Close()) << "written once";
+}
+
+}  // namespace
+
+namespace {
+
+// A section's files are named on disk before any is made; those that are then not
+// made leave the log when it is closed, and the recorded ones keep their order.
+TEST(InstallLog, AnnouncedEntriesAreOnDiskFirstAndOnlyRecordedOnesStay) {
+    TempFolder temp;
+    std::string path = temp / "setup.log";
+    InstallLog log(path, false);
+    log.RecordApplicationFile(path);
+    log.AnnounceFolder("C:\\App");
+    log.AnnounceFile("C:\\App\\a.exe");
+    log.AnnounceFile("C:\\App\\b.exe");
+    EXPECT_TRUE(log.Flush());
+    std::string onDisk = ReadFileText(path);
+    for (const char* entry : {"\r\nC:\\App\r\n", "\r\nC:\\App\\a.exe\r\n", "\r\nC:\\App\\b.exe\r\n"})
+        EXPECT_NE(onDisk.find(entry), std::string::npos) << entry;
+    EXPECT_EQ(log.Text().find("a.exe"), std::string::npos) << "not recorded yet";
+
+    log.RecordFolder("C:\\App");
+    log.RecordFile("C:\\App\\a.exe");
+    log.ForgetAnnounced();
+    ASSERT_TRUE(log.Close());
+    EXPECT_EQ(SplitLines(ReadFileText(path)),
+              (Lines{"[COMMON]", "[SHAREDFILES]", "[STDFILES]", "[APPFILES]", "C:\\App\\a.exe", path, "[APPFOLDERS]",
+                     "[APPDIR]", "C:\\App", "[REGENTRY]", "[REGDLLS]", "[RUNAPPS]"}));
+    EXPECT_FALSE(FileExists(path + ".tmp"));
 }
 
 }  // namespace

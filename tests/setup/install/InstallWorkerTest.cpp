@@ -200,7 +200,9 @@ TEST_F(Package, InstallsEverySectionAndWritesTheLogsForTheUninstaller) {
         EXPECT_LT(at(target_ + "\\readme.txt"), at("Create registry keys"));
         EXPECT_LT(at("Create registry keys"), at("Create shortcuts"));
         EXPECT_EQ(statusTexts.back(), "");
-        EXPECT_FALSE(FileExists(target_ + "\\setup.log")) << "written when the configuration ends";
+        ASSERT_NE(config.GetInstallLog(), nullptr);
+        EXPECT_EQ(ReadFileText(target_ + "\\setup.log"), config.GetInstallLog()->Text()) << "kept current on disk";
+        EXPECT_FALSE(FileExists(target_ + "\\setup.log.tmp"));
     }
 
     // Files, with the member's date.
@@ -262,7 +264,8 @@ TEST_F(Package, InstallsEverySectionAndWritesTheLogsForTheUninstaller) {
         "[APPDIR]", target_ + "\\Data", target_,
         "[REGENTRY]", "HKLM," + userData, "HKLM," + std::string(kUserDataKey) + "KvTestCo\\" + product_,
         "HKLM," + std::string(kUserDataKey) + "KvTestCo", "HKLM," + uninstallKey,
-        "HKCR,KvE2E.Document\\DefaultIcon", "HKCR,KvE2E.Document\\shell\\open\\command", "HKCR,KvE2E.Document",
+        "HKCR,KvE2E.Document\\DefaultIcon", "HKCR,KvE2E.Document\\shell\\open\\command",
+        "HKCR,KvE2E.Document\\shell\\open", "HKCR,KvE2E.Document\\shell", "HKCR,KvE2E.Document",
         "HKCR,.kve2e", "HKCU,Software\\KvInstallE2E\\Tool", "HKCU,Software\\KvInstallE2E",
         "[REGDLLS]", t + "\\Shared\\Maker\\shared.dll",
         "[RUNAPPS]", "BeforeUninstall=" + target_ + "\\uninstall.exe,/stop"}));
@@ -313,6 +316,40 @@ TEST_F(Package, DisabledUninstallerStillWritesTheUserDataKey) {
     std::string log = ReadFileText(target_ + "\\setup.log");
     EXPECT_NE(log.find("\r\nHKLM," + userData + "\r\n"), std::string::npos);
     EXPECT_EQ(log.find("CurrentVersion\\Uninstall"), std::string::npos);
+}
+
+// Expansion is bounded: a record it cannot finish would name literal %Name% paths.
+TEST_F(Package, RecordTooLongToExpandIsReportedAndNotApplied) {
+    const std::string big = "value,HKCU,Software\\KvInstallE2E,Big,S,%AppDir%" + std::string(1 << 20, 'x');
+    WriteFileText(temp_ / "Setup.ini",
+                  Crlf({"[GENERAL_INFO]", "ProductName=" + product_, "CompanyName=KvTestCo", "ProductVersion=1.0",
+                        "[SETUP_INFO]", "DefaultInstallationPath=" + target_, "SetupType=1", "[APPLICATION_FOLDERS]",
+                        "%AppDir%", "[REGISTRY_ENTRIES]", "key,HKCU,Software\\KvInstallE2E", big,
+                        "value,HKCU,Software\\KvInstallE2E,Small,S,%AppDir%"}));
+    {
+        SetupConfig config(temp_.Path());
+        ProgressPage page;
+        Run(config, page);
+    }
+    EXPECT_EQ(SplitLines(ReadFileText(target_ + "\\error.log")), Lines{"Cannot expand record:" + big.substr(0, 200)});
+    EXPECT_EQ(StringValue(HKEY_CURRENT_USER, "Software\\KvInstallE2E", "Big"), "<missing>");
+    EXPECT_EQ(StringValue(HKEY_CURRENT_USER, "Software\\KvInstallE2E", "Small"), target_);
+}
+
+// A product name or target folder with a comma still gets its whole uninstall entry.
+TEST_F(Package, UninstallEntryTakesNamesWithCommas) {
+    product_ = "KvTool, Comma " + std::to_string(GetCurrentProcessId());
+    target_ = temp_ / "Acme, Inc";
+    WriteSetupIni();
+    OwnedKey uninstall(HKEY_LOCAL_MACHINE, kUninstallKey + product_);
+    {
+        SetupConfig config(temp_.Path());
+        ProgressPage page;
+        Run(config, page);
+    }
+    EXPECT_EQ(StringValue(HKEY_LOCAL_MACHINE, kUninstallKey + product_, "UninstallString"),
+              "\"" + target_ + "\\uninstall.exe\"");
+    EXPECT_EQ(StringValue(HKEY_LOCAL_MACHINE, kUninstallKey + product_, "DisplayName"), "Kv Tool for tests");
 }
 
 TEST_F(Package, MissingArchiveEndsTheRunEarlyButThePageIsStillTold) {
@@ -440,8 +477,11 @@ TEST_F(Reinstall, YesStartsTheEarlierUninstallerOrReportsThatItCannot) {
     Answer started(ReinstallAnswer::Yes);
     EXPECT_FALSE(ReinstallCheck(config, started));
     EXPECT_TRUE(started.errors.empty());
-    for (int i = 0; i < 100 && !FileExists(recordLog_); ++i) Sleep(50);
-    Sleep(100);
+    // The started uninstaller writes its line while the check has already returned.
+    for (DWORD start = GetTickCount(); ReadFileText(recordLog_).find("\r\n") == std::string::npos;) {
+        if (GetTickCount() - start > 20000) break;
+        Sleep(20);
+    }
     EXPECT_EQ(SplitLines(ReadFileText(recordLog_)), Lines{command});
 }
 

@@ -19,7 +19,7 @@ protected:
     TempFolder temp_;
     OwnedKey user_{HKEY_CURRENT_USER, "Software\\KvInstallTest"};
     OwnedKey machine_{HKEY_LOCAL_MACHINE, "Software\\KvInstallTest"};
-    InstallLog log_{"unused", false};
+    InstallLog log_{temp_ / "setup.log", false};
     ErrorLog errors_{temp_.Path(), nullptr};
     RegistryHandler registry_{log_, errors_};
 };
@@ -34,7 +34,9 @@ TEST_F(RegistryRecords, KeyRecordsCreateAndRecordOnlyNewKeysUnlessAllAreRecorded
     ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\KvInstallTest\\Tool", 0, KEY_READ, &key), ERROR_SUCCESS);
     RegCloseKey(key);
     EXPECT_TRUE(errors_.GetLines().empty());
-    InstallLog expected("unused", false);
+    // The missing key above it is made and recorded too, so that it goes with it.
+    InstallLog expected(temp_ / "expected.log", false);
+    expected.RecordKey("HKCU,Software\\KvInstallTest");
     expected.RecordKey("HKCU,Software\\KvInstallTest\\Tool");
     expected.RecordKey("HKCU,Software\\KvInstallTest\\Tool");
     EXPECT_EQ(log_.Text(), expected.Text());
@@ -97,7 +99,7 @@ TEST_F(RegistryRecords, UserDataKeyRecordsItsThreeLevelsAndWritesNonEmptyValues)
     ASSERT_TRUE(ReadValue(HKEY_LOCAL_MACHINE, key, "InstallerVersion", type, data));
     EXPECT_EQ(Text(data), "1.5");
 
-    InstallLog expected("unused", false);
+    InstallLog expected(temp_ / "expected.log", false);
     expected.RecordKey("HKLM," + std::string(kUserDataKey) + "KvTestCo");
     expected.RecordKey("HKLM," + std::string(kUserDataKey) + "KvTestCo\\Tool");
     expected.RecordKey("HKLM," + key);
@@ -132,10 +134,12 @@ TEST_F(RegistryRecords, FileTypeCreatesItsKeysOnceAndRecordsThem) {
     HKEY icon;
     EXPECT_NE(RegOpenKeyExA(HKEY_CLASSES_ROOT, "KvInstPlain\\DefaultIcon", 0, KEY_READ, &icon), ERROR_SUCCESS);
 
-    InstallLog expected("unused", false);
-    for (const char* key : {".kvinsttest", "KvInstTest.Document", "KvInstTest.Document\\shell\\open\\command",
-                            "KvInstTest.Document\\DefaultIcon", ".kvinstplain", "KvInstPlain",
-                            "KvInstPlain\\shell\\open\\command"})
+    // Every key made is recorded, the levels below the class key included.
+    InstallLog expected(temp_ / "expected.log", false);
+    for (const char* key : {".kvinsttest", "KvInstTest.Document", "KvInstTest.Document\\shell",
+                            "KvInstTest.Document\\shell\\open", "KvInstTest.Document\\shell\\open\\command",
+                            "KvInstTest.Document\\DefaultIcon", ".kvinstplain", "KvInstPlain", "KvInstPlain\\shell",
+                            "KvInstPlain\\shell\\open", "KvInstPlain\\shell\\open\\command"})
         expected.RecordKey(std::string("HKCR,") + key);
     EXPECT_EQ(log_.Text(), expected.Text());
 }

@@ -43,7 +43,7 @@ protected:
     }
 
     TempFolder temp_;
-    InstallLog log_{"unused", false};
+    InstallLog log_{temp_ / "setup.log", false};
     ErrorLog errors_{temp_.Path(), nullptr};
 };
 
@@ -95,7 +95,7 @@ TEST_F(Shortcuts, ShellLinkCarriesEveryFieldAndItsNewFolderIsRecorded) {
     EXPECT_STREQ(text, "");
 
     EXPECT_TRUE(errors_.GetLines().empty());
-    InstallLog recorded("unused", false);
+    InstallLog recorded(temp_ / "expected.log", false);
     recorded.SetCategory(CategorySystem);
     recorded.RecordFolder(temp_ / "Programs\\Group");
     recorded.RecordApplicationFile(link);

@@ -3,6 +3,7 @@
 // installed Korvane starts; unattended and imitation runs of the same package.
 #include "WizardDriver.h"
 #include "WizardSupport.h"
+#include "resource.h"
 
 #include <string>
 #include <utility>
@@ -123,59 +124,59 @@ HWND WalkToFinish(WizardRun& run, const std::string& target, const std::string& 
     if (!page)
         return nullptr;
     if (checkPages) {
-        EXPECT_EQ((std::vector<std::string>{"English", "Deutsch"}), ListItems(page, 1017));
-        EXPECT_EQ(0, ListSelection(page, 1017));
+        EXPECT_EQ((std::vector<std::string>{"English", "Deutsch"}), ListItems(page, IDC_LANGUAGE_LIST));
+        EXPECT_EQ(0, ListSelection(page, IDC_LANGUAGE_LIST));
         robot::WindowQuery backdrop = robot::ByClass("AESetup");
         backdrop.processId = run.Pid();
         HWND window = robot::FindWindows(backdrop).at(0);
         EXPECT_TRUE(IsWindowVisible(window) && IsZoomed(window)) << "the backdrop is shown maximised";
         EXPECT_EQ("Korvane 1.0 Setup", robot::GetText(window));
     }
-    page = Go(run, page, 1003, "Welcome");
+    page = Go(run, page, IDC_NEXT, "Welcome");
     if (!page)
         return nullptr;
     if (checkPages) {
-        EXPECT_EQ("Welcome to the setup of Korvane 1.0.", TextOf(page, 1009));
+        EXPECT_EQ("Welcome to the setup of Korvane 1.0.", TextOf(page, IDC_STATIC1));
     }
-    page = Go(run, page, 1003, "Software License Agreement");
+    page = Go(run, page, IDC_NEXT, "Software License Agreement");
     if (!page)
         return nullptr;
     if (checkPages) {
-        EXPECT_EQ(ReadFileBytes(DistFile("License.txt")), TextOf(page, 1005));
+        EXPECT_EQ(ReadFileBytes(DistFile("License.txt")), TextOf(page, IDC_TEXT_BOX));
     }
-    page = Go(run, page, 6, "Readme Information");
+    page = Go(run, page, IDYES, "Readme Information");
     if (!page)
         return nullptr;
     if (checkPages) {
-        EXPECT_EQ(ReadFileBytes(DistFile("Readme.txt")), TextOf(page, 1005));
+        EXPECT_EQ(ReadFileBytes(DistFile("Readme.txt")), TextOf(page, IDC_TEXT_BOX));
     }
-    page = Go(run, page, 1003, "User Information");
+    page = Go(run, page, IDC_NEXT, "User Information");
     if (!page)
         return nullptr;
-    page = Go(run, page, 1003, "Choose Destination Directory");
-    if (!page)
-        return nullptr;
-    if (checkPages) {
-        EXPECT_EQ("Korvane", TextOf(page, 1005).substr(TextOf(page, 1005).rfind('\\') + 1));
-        EXPECT_EQ("2048 KB", TextOf(page, 1037));
-        EXPECT_TRUE(IsOn(page, 1003));
-    }
-    robot::SetControlText(page, 1005, target);
-    page = Go(run, page, 1003, "Select Program Folder");
+    page = Go(run, page, IDC_NEXT, "Choose Destination Directory");
     if (!page)
         return nullptr;
     if (checkPages) {
-        EXPECT_EQ("Korvane", TextOf(page, 1005));
+        EXPECT_EQ("Korvane", TextOf(page, IDC_FOLDER).substr(TextOf(page, IDC_FOLDER).rfind('\\') + 1));
+        EXPECT_EQ("2048 KB", TextOf(page, IDC_REQUIRED_SPACE));
+        EXPECT_TRUE(IsOn(page, IDC_NEXT));
     }
-    robot::SetControlText(page, 1005, group);
-    page = Go(run, page, 1003, "Start Copying Files");
+    robot::SetControlText(page, IDC_FOLDER, target);
+    page = Go(run, page, IDC_NEXT, "Select Program Folder");
+    if (!page)
+        return nullptr;
+    if (checkPages) {
+        EXPECT_EQ("Korvane", TextOf(page, IDC_GROUP));
+    }
+    robot::SetControlText(page, IDC_GROUP, group);
+    page = Go(run, page, IDC_NEXT, "Start Copying Files");
     if (!page)
         return nullptr;
     if (checkPages) {
         EXPECT_EQ("Destination folder:\r\n  " + target + "\r\n\r\nProgram folder:\r\n  " + group,
-                  TextOf(page, 1005));
+                  TextOf(page, IDC_TEXT_BOX));
     }
-    page = Go(run, page, 1003, "Installing Korvane");
+    page = Go(run, page, IDC_NEXT, "Installing Korvane");
     if (!page)
         return nullptr;
     return run.WaitDialog("Setup Complete", 30000);
@@ -190,15 +191,15 @@ TEST(KorvanePackage, FullWizardInstallsKorvaneAndTheInstalledProgramStarts)
     ASSERT_TRUE(run.Start());
     HWND finish = WalkToFinish(run, target, traces.group, true);
     ASSERT_NE(nullptr, finish);
-    EXPECT_EQ("Show the readme file", TextOf(finish, 1020));
-    EXPECT_FALSE(IsChecked(finish, 1020));
-    EXPECT_EQ("Start Korvane now", TextOf(finish, 1021));
-    EXPECT_TRUE(IsChecked(finish, 1021));
+    EXPECT_EQ("Show the readme file", TextOf(finish, IDC_VIEW_README));
+    EXPECT_FALSE(IsChecked(finish, IDC_VIEW_README));
+    EXPECT_EQ("Start Korvane now", TextOf(finish, IDC_RUN_APPLICATION));
+    EXPECT_TRUE(IsChecked(finish, IDC_RUN_APPLICATION));
     // The test starts the installed program itself below, where it can close it again; a
     // copy left running would take every later start's command line as its own.
-    ASSERT_TRUE(robot::PressControl(finish, 1021));
-    EXPECT_FALSE(IsChecked(finish, 1021));
-    ASSERT_TRUE(robot::PressControl(finish, 1018));
+    ASSERT_TRUE(robot::PressControl(finish, IDC_RUN_APPLICATION));
+    EXPECT_FALSE(IsChecked(finish, IDC_RUN_APPLICATION));
+    ASSERT_TRUE(robot::PressControl(finish, IDC_FINISH));
     EXPECT_EQ(0u, run.Wait());
     ExpectInstalled(target, traces);
     EXPECT_EQ(0u, RunInstalledKorvane(target));
@@ -211,17 +212,39 @@ TEST(KorvanePackage, GermanTextsAfterTheLanguageSwitch)
     ASSERT_TRUE(run.Start());
     HWND page = run.WaitDialog("Select Language", 30000);
     ASSERT_NE(nullptr, page);
-    SelectListItem(page, 1017, 1);
-    page = Go(run, page, 1003, "Willkommen");
+    SelectListItem(page, IDC_LANGUAGE_LIST, 1);
+    page = Go(run, page, IDC_NEXT, "Willkommen");
     ASSERT_NE(nullptr, page);
-    EXPECT_EQ("&Weiter >", TextOf(page, 1003));
-    page = Go(run, page, 1003, "Lizenzvertrag");
+    EXPECT_EQ("&Weiter >", TextOf(page, IDC_NEXT));
+    page = Go(run, page, IDC_NEXT, "Lizenzvertrag");
     ASSERT_NE(nullptr, page);
-    EXPECT_EQ("&Nein", TextOf(page, 7));
-    HWND leave = Go(run, page, 7, "Setup beenden");
+    EXPECT_EQ("&Nein", TextOf(page, IDNO));
+    HWND leave = Go(run, page, IDNO, "Setup beenden");
     ASSERT_NE(nullptr, leave);
-    EXPECT_EQ("&Fortsetzen", TextOf(leave, 1000));
-    ASSERT_TRUE(robot::PressControl(leave, 1001));
+    EXPECT_EQ("&Fortsetzen", TextOf(leave, IDC_RESUME));
+    ASSERT_TRUE(robot::PressControl(leave, IDC_EXIT));
+    EXPECT_EQ(0u, run.Wait());
+}
+
+TEST(KorvanePackage, VersionMessageNamesTheProduct)
+{
+    const std::string exe = "setup98.exe";
+    const std::string appDefaults = "Software\\Wine\\AppDefaults\\" + exe;
+    OwnedKey version(HKEY_CURRENT_USER, appDefaults);
+    WriteRegistryText(HKEY_CURRENT_USER, appDefaults, "Version", "win98");
+    WizardRun run(exe);
+    run.UseRealPackage();
+    run.SetIniLine("Windows98", "No");
+    ASSERT_TRUE(run.Start());
+    HWND box = run.WaitDialog("Setup", 30000);
+    ASSERT_NE(nullptr, box);
+    EXPECT_TRUE(HasControlText(box, "Korvane has not been tested on Windows 98. Setup will continue."));
+    ASSERT_TRUE(robot::PressControl(box, IDOK));
+    HWND page = run.WaitDialog("Select Language");
+    ASSERT_NE(nullptr, page);
+    HWND leave = Go(run, page, IDCANCEL, "Exit Setup");
+    ASSERT_NE(nullptr, leave);
+    ASSERT_TRUE(robot::PressControl(leave, IDC_EXIT));
     EXPECT_EQ(0u, run.Wait());
 }
 
@@ -255,7 +278,7 @@ TEST(KorvanePackage, ImitationWalksThroughAndChangesNothing)
     ASSERT_TRUE(run.Start("-i"));
     HWND finish = WalkToFinish(run, target, traces.group, false);
     ASSERT_NE(nullptr, finish);
-    ASSERT_TRUE(robot::PressControl(finish, 1018));
+    ASSERT_TRUE(robot::PressControl(finish, IDC_FINISH));
     EXPECT_EQ(0u, run.Wait());
     EXPECT_FALSE(Exists(target + "\\Korvane.exe"));
     EXPECT_FALSE(Exists(traces.programs.Path()));

@@ -8,6 +8,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -74,6 +75,12 @@ public:
                               &startup, &info_) != FALSE;
     }
     DWORD Pid() const { return info_.dwProcessId; }
+    // Ends setup the hard way, as the task manager or a power cut does.
+    void Kill()
+    {
+        TerminateProcess(info_.hProcess, 99);
+        WaitForSingleObject(info_.hProcess, kPageTimeoutMs);
+    }
     // The exit code, or STILL_ACTIVE when setup did not end in time.
     DWORD Wait(DWORD ms = kPageTimeoutMs)
     {
@@ -124,7 +131,42 @@ private:
     PROCESS_INFORMATION info_{};
 };
 
+// Waits for what a test checks: true once done() is, false after ms.
+inline bool WaitUntil(const std::function<bool()>& done, DWORD ms = kPageTimeoutMs)
+{
+    const DWORD start = GetTickCount();
+    while (!done()) {
+        if (GetTickCount() - start > ms)
+            return false;
+        Sleep(20);
+    }
+    return true;
+}
+
+// Waits until the file holds the text; false after ms.
+inline bool WaitForFileText(const std::string& path, const std::string& text, DWORD ms = kPageTimeoutMs)
+{
+    return WaitUntil([&] { return ReadFileBytes(path).find(text) != std::string::npos; }, ms);
+}
+
 inline std::string TextOf(HWND dialog, int id) { return robot::GetText(robot::FindControl(dialog, id)); }
+
+// Whether a control of the window (a message box's text, say) shows exactly the text.
+inline bool HasControlText(HWND window, const std::string& text)
+{
+    for (const robot::ControlInfo& control : robot::ListControls(window)) {
+        if (control.text == text)
+            return true;
+    }
+    return false;
+}
+
+// Types the text into the control character by character, as the user's keys do.
+inline void TypeText(HWND control, const std::string& text)
+{
+    for (char c : text)
+        PostMessageA(control, WM_CHAR, static_cast<unsigned char>(c), 1);
+}
 inline bool IsShown(HWND dialog, int id) { return IsWindowVisible(robot::FindControl(dialog, id)) != FALSE; }
 inline bool IsOn(HWND dialog, int id) { return IsWindowEnabled(robot::FindControl(dialog, id)) != FALSE; }
 inline bool IsChecked(HWND dialog, int id)

@@ -6,15 +6,12 @@
 #include "FilesInUse.h"
 #include "WizardDriver.h"
 #include "WizardSupport.h"
+#include "resource.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-const int kNext = 1003;
-const int kBack = 1000;
-const int kCancel = 2;
-const int kEdit = 1005;
 
 std::string Pid() { return std::to_string(GetCurrentProcessId()); }
 
@@ -43,9 +40,9 @@ HWND Go(WizardRun& run, HWND page, int id, const char* caption)
 // Cancel, then Exit in the confirmation; setup ends with 0.
 void LeaveSetup(WizardRun& run, HWND page)
 {
-    HWND leave = Go(run, page, kCancel, "Leave");
+    HWND leave = Go(run, page, IDCANCEL, "Leave");
     ASSERT_NE(nullptr, leave);
-    ASSERT_TRUE(robot::PressControl(leave, 1001));
+    ASSERT_TRUE(robot::PressControl(leave, IDC_EXIT));
     EXPECT_EQ(0u, run.Wait());
 }
 
@@ -63,20 +60,20 @@ TEST(Wizard, NextAndBackWalkTheEnabledPagesInOrder)
         const char* caption;
         int forward;  // the control that goes on
     };
-    const Step steps[] = {{"Page 0", kNext}, {"Page 1", kNext}, {"Page 2", 6},     {"Page 3", kNext},
-                          {"Page 4", kNext}, {"Page 5", kNext}, {"Page 6", kNext}, {"Page 7", kNext}};
+    const Step steps[] = {{"Page 0", IDC_NEXT}, {"Page 1", IDC_NEXT}, {"Page 2", IDYES}, {"Page 3", IDC_NEXT},
+                          {"Page 4", IDC_NEXT}, {"Page 5", IDC_NEXT}, {"Page 6", IDC_NEXT}, {"Page 7", IDC_NEXT}};
     HWND page = run.WaitDialog("Page 0");
     ASSERT_NE(nullptr, page);
-    EXPECT_FALSE(robot::FindControl(page, kBack)) << "the language page has no Back";
+    EXPECT_FALSE(robot::FindControl(page, IDC_BACK)) << "the language page has no Back";
     for (size_t i = 0; i + 1 < std::size(steps); ++i) {
         page = Go(run, page, steps[i].forward, steps[i + 1].caption);
         ASSERT_NE(nullptr, page);
     }
     for (size_t i = std::size(steps) - 1; i > 0; --i) {
         if (i == 1) {
-            EXPECT_TRUE(IsShown(page, kBack)) << "Back leads to the language page";
+            EXPECT_TRUE(IsShown(page, IDC_BACK)) << "Back leads to the language page";
         }
-        page = Go(run, page, kBack, steps[i - 1].caption);
+        page = Go(run, page, IDC_BACK, steps[i - 1].caption);
         ASSERT_NE(nullptr, page);
     }
     for (size_t i = 0; i + 1 < std::size(steps); ++i) {
@@ -84,11 +81,11 @@ TEST(Wizard, NextAndBackWalkTheEnabledPagesInOrder)
         ASSERT_NE(nullptr, page);
     }
     // One folder record: the progress page ends at once and the finish page follows.
-    page = Go(run, page, kNext, "Page 9");
+    page = Go(run, page, IDC_NEXT, "Page 9");
     ASSERT_NE(nullptr, page);
-    EXPECT_FALSE(IsOn(page, kBack));
-    EXPECT_EQ("Finish 9", TextOf(page, 1018));
-    ASSERT_TRUE(robot::PressControl(page, 1018));
+    EXPECT_FALSE(IsOn(page, IDC_BACK));
+    EXPECT_EQ("Finish 9", TextOf(page, IDC_FINISH));
+    ASSERT_TRUE(robot::PressControl(page, IDC_FINISH));
     EXPECT_EQ(0u, run.Wait());
 }
 
@@ -100,12 +97,12 @@ TEST(Wizard, BackOnTheFirstPageLeavesWithoutConfirmation)
     ASSERT_TRUE(run.Start());
     HWND welcome = run.WaitDialog("Page 1");
     ASSERT_NE(nullptr, welcome);
-    EXPECT_FALSE(IsShown(welcome, kBack)) << "no language page to go back to";
-    HWND license = Go(run, welcome, kNext, "Page 2");
+    EXPECT_FALSE(IsShown(welcome, IDC_BACK)) << "no language page to go back to";
+    HWND license = Go(run, welcome, IDC_NEXT, "Page 2");
     ASSERT_NE(nullptr, license);
-    welcome = Go(run, license, kBack, "Page 1");
+    welcome = Go(run, license, IDC_BACK, "Page 1");
     ASSERT_NE(nullptr, welcome);
-    ASSERT_TRUE(robot::PressControl(welcome, kBack));  // hidden, but still a button
+    ASSERT_TRUE(robot::PressControl(welcome, IDC_BACK));  // hidden, but still a button
     EXPECT_EQ(0u, run.Wait());
     EXPECT_EQ(nullptr, run.WaitDialog("Leave", 0));
 }
@@ -121,22 +118,22 @@ TEST(Wizard, LicenseNoAndEscapeAskForConfirmationAndResumeStays)
     ASSERT_TRUE(run.Start());
     HWND page = run.WaitDialog("Page 2");
     ASSERT_NE(nullptr, page);
-    EXPECT_EQ(license, TextOf(page, kEdit));
-    EXPECT_EQ("Static1 of 2", TextOf(page, 1009));
-    EXPECT_EQ("Yes 2", TextOf(page, 6));
-    EXPECT_EQ("No 2", TextOf(page, 7));
+    EXPECT_EQ(license, TextOf(page, IDC_TEXT_BOX));
+    EXPECT_EQ("Static1 of 2", TextOf(page, IDC_STATIC1));
+    EXPECT_EQ("Yes 2", TextOf(page, IDYES));
+    EXPECT_EQ("No 2", TextOf(page, IDNO));
 
-    HWND leave = Go(run, page, 7, "Leave");
+    HWND leave = Go(run, page, IDNO, "Leave");
     ASSERT_NE(nullptr, leave);
     const std::pair<int, const char*> texts[] = {
-        {1009, "Leave text 1"}, {1010, "Leave text 2"}, {1011, "Leave text 3"}, {1000, "Resume"}, {1001, "Exit"}};
+        {IDC_STATIC1, "Leave text 1"}, {IDC_STATIC2, "Leave text 2"}, {IDC_STATIC3, "Leave text 3"}, {IDC_RESUME, "Resume"}, {IDC_EXIT, "Exit"}};
     for (const auto& text : texts)
         EXPECT_EQ(text.second, TextOf(leave, text.first));
-    ASSERT_TRUE(robot::PressControl(leave, 1000));
+    ASSERT_TRUE(robot::PressControl(leave, IDC_RESUME));
     ASSERT_TRUE(robot::WaitForWindowGone(run.Dialogs("Leave"), kPageTimeoutMs));
     EXPECT_TRUE(IsWindowVisible(page)) << "Resume keeps the license page";
 
-    PressKey(robot::FindControl(page, kEdit), VK_ESCAPE);
+    PressKey(robot::FindControl(page, IDC_TEXT_BOX), VK_ESCAPE);
     leave = run.WaitDialog("Leave");
     ASSERT_NE(nullptr, leave);
     PressKey(leave, VK_RETURN);  // Enter: Exit, the default button
@@ -156,28 +153,29 @@ TEST(Wizard, ExitDuringTheProgressStopsTheInstallationAndWaitsForIt)
 {
     WizardRun run;
     Fixture fixture(run);
-    fixture.Write({"WelcomeDialog"}, FolderRecords(100));
+    // Records enough for a run of fifteen seconds: Exit comes long before its end.
+    fixture.Write({"WelcomeDialog"}, FolderRecords(300));
     ASSERT_TRUE(run.Start());
-    HWND progress = Go(run, run.WaitDialog("Page 1"), kNext, "Page 8");
+    HWND progress = Go(run, run.WaitDialog("Page 1"), IDC_NEXT, "Page 8");
     ASSERT_NE(nullptr, progress);
-    HWND bar = robot::FindControl(progress, 1032);
+    HWND bar = robot::FindControl(progress, IDC_PROGRESS);
     EXPECT_EQ("msctls_progress32", robot::GetClass(bar));
-    EXPECT_EQ("Cancel 8", TextOf(progress, kCancel));
-    Sleep(500);
-    HWND leave = Go(run, progress, kCancel, "Leave");
+    EXPECT_EQ("Cancel 8", TextOf(progress, IDCANCEL));
+    auto position = [bar] { return SendMessageA(bar, PBM_GETPOS, 0, 0); };
+    ASSERT_TRUE(WaitUntil([&] { return position() > 0; }));
+    HWND leave = Go(run, progress, IDCANCEL, "Leave");
     ASSERT_NE(nullptr, leave);
-    const LRESULT before = SendMessageA(bar, PBM_GETPOS, 0, 0);
-    EXPECT_EQ(100, SendMessageA(bar, PBM_GETRANGE, FALSE, 0));
-    Sleep(400);
-    EXPECT_GT(SendMessageA(bar, PBM_GETPOS, 0, 0), before) << "the installation goes on behind the question";
-    ASSERT_TRUE(robot::PressControl(leave, 1000));
+    const LRESULT before = position();
+    EXPECT_EQ(300, SendMessageA(bar, PBM_GETRANGE, FALSE, 0));
+    EXPECT_TRUE(WaitUntil([&] { return position() > before; })) << "the installation goes on behind the question";
+    ASSERT_TRUE(robot::PressControl(leave, IDC_RESUME));
     ASSERT_TRUE(robot::WaitForWindowGone(run.Dialogs("Leave"), kPageTimeoutMs));
-    leave = Go(run, progress, kCancel, "Leave");
+    leave = Go(run, progress, IDCANCEL, "Leave");
     ASSERT_NE(nullptr, leave);
-    ASSERT_TRUE(robot::PressControl(leave, 1001));
+    ASSERT_TRUE(robot::PressControl(leave, IDC_EXIT));
     EXPECT_EQ(0u, run.Wait());
     EXPECT_TRUE(Exists(fixture.target + "\\F1"));
-    EXPECT_FALSE(Exists(fixture.target + "\\F100")) << "stopped at its next record";
+    EXPECT_FALSE(Exists(fixture.target + "\\F300")) << "stopped at its next record";
     // The log of what was done is written once the worker has let go of the configuration.
     EXPECT_TRUE(Exists(fixture.target + "\\setup.log"));
 }
@@ -190,13 +188,13 @@ TEST(Wizard, ProgressResumedRunsToTheFinishPage)
     ASSERT_TRUE(run.Start());
     HWND progress = run.WaitDialog("Page 8");
     ASSERT_NE(nullptr, progress);
-    HWND leave = Go(run, progress, kCancel, "Leave");
+    HWND leave = Go(run, progress, IDCANCEL, "Leave");
     ASSERT_NE(nullptr, leave);
-    ASSERT_TRUE(robot::PressControl(leave, 1000));
+    ASSERT_TRUE(robot::PressControl(leave, IDC_RESUME));
     HWND finish = run.WaitDialog("Page 9");
     ASSERT_NE(nullptr, finish);
     EXPECT_TRUE(Exists(fixture.target + "\\F30"));
-    ASSERT_TRUE(robot::PressControl(finish, 1018));
+    ASSERT_TRUE(robot::PressControl(finish, IDC_FINISH));
     EXPECT_EQ(0u, run.Wait());
 }
 
@@ -229,38 +227,37 @@ TEST(Wizard, ReinstallDialogAnswers)
         HWND question = run.WaitDialog("Again");
         ASSERT_NE(nullptr, question);
         EXPECT_EQ(nullptr, GetWindow(question, GW_OWNER));
-        EXPECT_EQ("Installed already", TextOf(question, 1009));
-        EXPECT_EQ("Remove", TextOf(question, 1059));
-        EXPECT_EQ("Over", TextOf(question, 1060));
-        EXPECT_EQ("Stop", TextOf(question, 1056));
+        EXPECT_EQ("Installed already", TextOf(question, IDC_STATIC1));
+        EXPECT_EQ("Remove", TextOf(question, IDC_REINSTALL_YES));
+        EXPECT_EQ("Over", TextOf(question, IDC_REINSTALL_NO));
+        EXPECT_EQ("Stop", TextOf(question, IDC_REINSTALL_CANCEL));
         switch (answer) {
         case No: {
-            HWND target = Go(run, question, 1060, "Page 5");
+            HWND target = Go(run, question, IDC_REINSTALL_NO, "Page 5");
             ASSERT_NE(nullptr, target);
-            EXPECT_EQ(earlier, TextOf(target, kEdit));
-            HWND group = Go(run, target, kNext, "Page 6");
+            EXPECT_EQ(earlier, TextOf(target, IDC_FOLDER));
+            HWND group = Go(run, target, IDC_NEXT, "Page 6");
             ASSERT_NE(nullptr, group);
-            EXPECT_EQ("Earlier Group", TextOf(group, kEdit));
+            EXPECT_EQ("Earlier Group", TextOf(group, IDC_GROUP));
             LeaveSetup(run, group);
             break;
         }
         case Cancel:
         case CloseBox:
             if (answer == Cancel)
-                ASSERT_TRUE(robot::PressControl(question, 1056));
+                ASSERT_TRUE(robot::PressControl(question, IDC_REINSTALL_CANCEL));
             else
                 ASSERT_TRUE(robot::CloseWindow(question));
             EXPECT_EQ(0u, run.Wait());
             EXPECT_EQ(nullptr, run.WaitDialog("Page 5", 0));
             break;
         case YesUninstalls:
-            ASSERT_TRUE(robot::PressControl(question, 1059));
+            ASSERT_TRUE(robot::PressControl(question, IDC_REINSTALL_YES));
             EXPECT_EQ(0u, run.Wait());
-            Sleep(500);
-            EXPECT_NE(std::string::npos, run.Folder().Read("record.log").find("uninstall.exe"));
+            EXPECT_TRUE(WaitForFileText(log, "uninstall.exe"));
             break;
         case YesFails: {
-            HWND box = Go(run, question, 1059, "Setup");
+            HWND box = Go(run, question, IDC_REINSTALL_YES, "Setup");
             ASSERT_NE(nullptr, box);
             bool found = false;
             for (const robot::ControlInfo& control : robot::ListControls(box))
@@ -268,7 +265,7 @@ TEST(Wizard, ReinstallDialogAnswers)
             EXPECT_TRUE(found);
             HWND target = Go(run, box, IDOK, "Page 5");
             ASSERT_NE(nullptr, target);
-            EXPECT_EQ(fixture.target, TextOf(target, kEdit)) << "the default stays the configured one";
+            EXPECT_EQ(fixture.target, TextOf(target, IDC_FOLDER)) << "the default stays the configured one";
             LeaveSetup(run, target);
             break;
         }
@@ -300,15 +297,15 @@ TEST(Wizard, DiskSpaceLinesAndNextFollowTheRequiredSpace)
         ASSERT_TRUE(run.Start());
         HWND page = run.WaitDialog("Page 5");
         ASSERT_NE(nullptr, page);
-        EXPECT_EQ(fixture.target, TextOf(page, kEdit));
-        for (int id : {1013, 1037, 1015, 1038})
+        EXPECT_EQ(fixture.target, TextOf(page, IDC_FOLDER));
+        for (int id : {IDC_STATIC5, IDC_REQUIRED_SPACE, IDC_STATIC7, IDC_AVAILABLE_SPACE})
             EXPECT_EQ(c.lines, IsShown(page, id)) << id;
-        EXPECT_EQ(c.next, IsOn(page, kNext));
+        EXPECT_EQ(c.next, IsOn(page, IDC_NEXT));
         if (c.lines) {
-            EXPECT_EQ("Static5 of 5", TextOf(page, 1013));
-            EXPECT_EQ("Static7 of 5", TextOf(page, 1015));
-            EXPECT_EQ(std::string(c.required) + " KB", TextOf(page, 1037));
-            const std::string shown = TextOf(page, 1038);
+            EXPECT_EQ("Static5 of 5", TextOf(page, IDC_STATIC5));
+            EXPECT_EQ("Static7 of 5", TextOf(page, IDC_STATIC7));
+            EXPECT_EQ(std::string(c.required) + " KB", TextOf(page, IDC_REQUIRED_SPACE));
+            const std::string shown = TextOf(page, IDC_AVAILABLE_SPACE);
             const unsigned long long free = FreeKb(fixture.target);
             const unsigned long long read = std::strtoull(shown.c_str(), nullptr, 10);
             // Other test programs write to the same disk meanwhile, so allow 256 MB of drift.
@@ -316,8 +313,8 @@ TEST(Wizard, DiskSpaceLinesAndNextFollowTheRequiredSpace)
             EXPECT_EQ(" KB", shown.substr(shown.size() - 3));
         }
         // An empty folder name is refused: Next does nothing.
-        ASSERT_TRUE(robot::SetControlText(page, kEdit, ""));
-        robot::PressControl(page, kNext);
+        ASSERT_TRUE(robot::SetControlText(page, IDC_FOLDER, ""));
+        robot::PressControl(page, IDC_NEXT);
         Sleep(300);
         EXPECT_TRUE(IsWindowVisible(page));
         LeaveSetup(run, page);
@@ -343,19 +340,19 @@ TEST(Wizard, TypedFolderAndChosenGroupReachTheSummaryAndBackDropsThem)
     fixture.group = "kvwizgroupa" + pid;  // found in the list ignoring case
     fixture.Write({"WelcomeDialog", "TargetDirectoryDialog", "ProgramGroupDialog", "StartDialog"});
     ASSERT_TRUE(run.Start());
-    HWND target = Go(run, run.WaitDialog("Page 1"), kNext, "Page 5");
+    HWND target = Go(run, run.WaitDialog("Page 1"), IDC_NEXT, "Page 5");
     ASSERT_NE(nullptr, target);
-    ASSERT_TRUE(robot::SetControlText(target, kEdit, run.Folder() / "Dropped"));
-    target = Go(run, Go(run, target, kBack, "Page 1"), kNext, "Page 5");
+    ASSERT_TRUE(robot::SetControlText(target, IDC_FOLDER, run.Folder() / "Dropped"));
+    target = Go(run, Go(run, target, IDC_BACK, "Page 1"), IDC_NEXT, "Page 5");
     ASSERT_NE(nullptr, target);
-    EXPECT_EQ(fixture.target, TextOf(target, kEdit)) << "Back drops what was typed";
+    EXPECT_EQ(fixture.target, TextOf(target, IDC_FOLDER)) << "Back drops what was typed";
     const std::string typed = run.Folder() / "Typed";
-    ASSERT_TRUE(robot::SetControlText(target, kEdit, typed));
+    ASSERT_TRUE(robot::SetControlText(target, IDC_FOLDER, typed));
 
-    HWND group = Go(run, target, kNext, "Page 6");
+    HWND group = Go(run, target, IDC_NEXT, "Page 6");
     ASSERT_NE(nullptr, group);
-    EXPECT_EQ(fixture.group, TextOf(group, kEdit));
-    const std::vector<std::string> items = ListItems(group, 1017);
+    EXPECT_EQ(fixture.group, TextOf(group, IDC_GROUP));
+    const std::vector<std::string> items = ListItems(group, IDC_GROUP_LIST);
     int indexA = -1, indexB = -1;
     for (size_t i = 0; i < items.size(); ++i) {
         EXPECT_NE('.', items[i][0]) << items[i];
@@ -370,15 +367,14 @@ TEST(Wizard, TypedFolderAndChosenGroupReachTheSummaryAndBackDropsThem)
     }
     ASSERT_GE(indexA, 0);
     ASSERT_GE(indexB, 0);
-    EXPECT_EQ(indexA, ListSelection(group, 1017));
-    EXPECT_EQ(fixture.group, TextOf(group, kEdit)) << "the selection does not change the edit";
-    SelectListItem(group, 1017, indexB);
-    Sleep(300);
-    EXPECT_EQ("KvWizGroupB" + pid, TextOf(group, kEdit));
+    EXPECT_EQ(indexA, ListSelection(group, IDC_GROUP_LIST));
+    EXPECT_EQ(fixture.group, TextOf(group, IDC_GROUP)) << "the selection does not change the edit";
+    SelectListItem(group, IDC_GROUP_LIST, indexB);
+    EXPECT_TRUE(WaitUntil([&] { return TextOf(group, IDC_GROUP) == "KvWizGroupB" + pid; })) << TextOf(group, IDC_GROUP);
 
-    HWND start = Go(run, group, kNext, "Page 7");
+    HWND start = Go(run, group, IDC_NEXT, "Page 7");
     ASSERT_NE(nullptr, start);
-    EXPECT_EQ("String1 7\r\n  " + typed + "\r\n\r\nString2 7\r\n  KvWizGroupB" + pid, TextOf(start, kEdit));
+    EXPECT_EQ("String1 7\r\n  " + typed + "\r\n\r\nString2 7\r\n  KvWizGroupB" + pid, TextOf(start, IDC_TEXT_BOX));
     LeaveSetup(run, start);
     DeleteFileA(file.c_str());
 }
@@ -395,15 +391,15 @@ TEST(Wizard, LanguageSwitchReloadsThePageTexts)
     ASSERT_TRUE(run.Start());
     HWND page = run.WaitDialog("Page 0 Deu");
     ASSERT_NE(nullptr, page);
-    EXPECT_EQ((std::vector<std::string>{"English", "Deutsch"}), ListItems(page, 1017));
-    EXPECT_EQ(1, ListSelection(page, 1017)) << "Deu selects Deutsch";
-    HWND welcome = Go(run, page, kNext, "Page 1 DE");
+    EXPECT_EQ((std::vector<std::string>{"English", "Deutsch"}), ListItems(page, IDC_LANGUAGE_LIST));
+    EXPECT_EQ(1, ListSelection(page, IDC_LANGUAGE_LIST)) << "Deu selects Deutsch";
+    HWND welcome = Go(run, page, IDC_NEXT, "Page 1 DE");
     ASSERT_NE(nullptr, welcome);
-    EXPECT_EQ("Next 1 DE", TextOf(welcome, kNext));
-    EXPECT_EQ("Static4 of 1 DE", TextOf(welcome, 1012));
-    HWND leave = Go(run, welcome, kCancel, "Leave DE");
+    EXPECT_EQ("Next 1 DE", TextOf(welcome, IDC_NEXT));
+    EXPECT_EQ("Static4 of 1 DE", TextOf(welcome, IDC_STATIC4));
+    HWND leave = Go(run, welcome, IDCANCEL, "Leave DE");
     ASSERT_NE(nullptr, leave);
-    ASSERT_TRUE(robot::PressControl(leave, 1001));
+    ASSERT_TRUE(robot::PressControl(leave, IDC_EXIT));
     EXPECT_EQ(0u, run.Wait());
 }
 
@@ -472,23 +468,21 @@ TEST(Wizard, FinishChoicesOpenTheReadmeThenStartTheApplication)
     ASSERT_TRUE(run.Start());
     HWND finish = run.WaitDialog("Page 9");
     ASSERT_NE(nullptr, finish);
-    EXPECT_TRUE(IsShown(finish, 1020));
-    EXPECT_TRUE(IsChecked(finish, 1020));
-    EXPECT_EQ("Check1 9", TextOf(finish, 1020));
-    EXPECT_TRUE(IsShown(finish, 1021));
-    EXPECT_FALSE(IsChecked(finish, 1021));
-    ASSERT_TRUE(robot::PressControl(finish, 1021));
-    EXPECT_TRUE(IsChecked(finish, 1021));
+    EXPECT_TRUE(IsShown(finish, IDC_VIEW_README));
+    EXPECT_TRUE(IsChecked(finish, IDC_VIEW_README));
+    EXPECT_EQ("Check1 9", TextOf(finish, IDC_VIEW_README));
+    EXPECT_TRUE(IsShown(finish, IDC_RUN_APPLICATION));
+    EXPECT_FALSE(IsChecked(finish, IDC_RUN_APPLICATION));
+    ASSERT_TRUE(robot::PressControl(finish, IDC_RUN_APPLICATION));
+    EXPECT_TRUE(IsChecked(finish, IDC_RUN_APPLICATION));
     PressKey(finish, VK_ESCAPE);
     Sleep(300);
     EXPECT_TRUE(IsWindowVisible(finish)) << "Escape does nothing on the finish page";
-    ASSERT_TRUE(robot::PressControl(finish, 1018));
+    ASSERT_TRUE(robot::PressControl(finish, IDC_FINISH));
     EXPECT_EQ(0u, run.Wait());
-    DWORD start = GetTickCount();
-    while (!run.Folder().Exists("record.log") && GetTickCount() - start < 10000)
-        Sleep(100);
+    // The application starts once the readme viewer has ended; it writes its line then.
+    EXPECT_TRUE(WaitForFileText(log, "Tool.exe")) << ReadFileBytes(log);
     EXPECT_TRUE(run.Folder().Exists("viewed.txt"));
-    EXPECT_NE(std::string::npos, run.Folder().Read("record.log").find("Tool.exe"));
     SetEnvironmentVariableA("KV_RECORD_LOG", nullptr);
 }
 
@@ -505,10 +499,10 @@ TEST(Wizard, HiddenFinishChoicesAreNeverChosen)
     ASSERT_TRUE(run.Start());
     HWND finish = run.WaitDialog("Page 9");
     ASSERT_NE(nullptr, finish);
-    EXPECT_FALSE(IsShown(finish, 1020));
-    EXPECT_FALSE(IsChecked(finish, 1020));
-    EXPECT_FALSE(IsShown(finish, 1021));
-    ASSERT_TRUE(robot::PressControl(finish, 1018));
+    EXPECT_FALSE(IsShown(finish, IDC_VIEW_README));
+    EXPECT_FALSE(IsChecked(finish, IDC_VIEW_README));
+    EXPECT_FALSE(IsShown(finish, IDC_RUN_APPLICATION));
+    ASSERT_TRUE(robot::PressControl(finish, IDC_FINISH));
     EXPECT_EQ(0u, run.Wait());
     Sleep(500);
     EXPECT_FALSE(run.Folder().Exists("record.log"));
@@ -529,7 +523,7 @@ TEST(Wizard, SetupLogThatCannotBeWrittenIsReportedAtTheEnd)
     ASSERT_TRUE(run.Start());
     HWND finish = run.WaitDialog("Page 9");
     ASSERT_NE(nullptr, finish);
-    ASSERT_TRUE(robot::PressControl(finish, 1018));
+    ASSERT_TRUE(robot::PressControl(finish, IDC_FINISH));
     HWND box = run.WaitDialog("Error");
     ASSERT_NE(nullptr, box);
     bool found = false;
@@ -558,8 +552,8 @@ TEST(Wizard, ProgressAloneConfirmsExitWithEmptyTexts)
     robot::WindowQuery progressPage = run.Dialogs("");
     HWND progress = run.WaitDialog("");
     ASSERT_NE(nullptr, progress);
-    ASSERT_NE(nullptr, robot::FindControl(progress, 1032)) << "the progress page comes first";
-    ASSERT_TRUE(robot::PressControl(progress, kCancel));
+    ASSERT_NE(nullptr, robot::FindControl(progress, IDC_PROGRESS)) << "the progress page comes first";
+    ASSERT_TRUE(robot::PressControl(progress, IDCANCEL));
     HWND leave = nullptr;
     DWORD start = GetTickCount();
     while (!leave && GetTickCount() - start < kPageTimeoutMs) {
@@ -570,7 +564,7 @@ TEST(Wizard, ProgressAloneConfirmsExitWithEmptyTexts)
         Sleep(50);
     }
     ASSERT_NE(nullptr, leave);
-    for (int id : {1009, 1010, 1011, 1000, 1001})
+    for (int id : {IDC_STATIC1, IDC_STATIC2, IDC_STATIC3, IDC_RESUME, IDC_EXIT})
         EXPECT_EQ("", TextOf(leave, id)) << id;
     PressKey(leave, VK_RETURN);
     EXPECT_EQ(0u, run.Wait());
@@ -649,15 +643,6 @@ bool SelectInBrowser(DWORD pid, HWND browser, const std::string& path)
     return selected;
 }
 
-bool HasControlText(HWND window, const std::string& text)
-{
-    for (const robot::ControlInfo& control : robot::ListControls(window)) {
-        if (control.text == text)
-            return true;
-    }
-    return false;
-}
-
 TEST(Wizard, BrowsedFolderTakesTheDefaultDirectoryNameAndUpdatesTheFreeSpace)
 {
     // Directly under C:, because the shell's browser matches a selected path level by
@@ -690,33 +675,36 @@ TEST(Wizard, BrowsedFolderTakesTheDefaultDirectoryNameAndUpdatesTheFreeSpace)
         ASSERT_TRUE(run.Start());
         HWND page = run.WaitDialog("Page 5");
         ASSERT_NE(nullptr, page);
-        EXPECT_EQ("Browse 5", TextOf(page, 1006));
-        EXPECT_EQ(c.defaultPath, TextOf(page, kEdit));
-        EXPECT_EQ("0 KB", TextOf(page, 1038));
-        EXPECT_FALSE(IsOn(page, kNext));
+        EXPECT_EQ("Browse 5", TextOf(page, IDC_BROWSE));
+        EXPECT_EQ(c.defaultPath, TextOf(page, IDC_FOLDER));
+        EXPECT_EQ("0 KB", TextOf(page, IDC_AVAILABLE_SPACE));
+        EXPECT_FALSE(IsOn(page, IDC_NEXT));
 
-        HWND browser = Go(run, page, 1006, "Choose");
+        HWND browser = Go(run, page, IDC_BROWSE, "Choose");
         ASSERT_NE(nullptr, browser);
         EXPECT_EQ(page, GetWindow(browser, GW_OWNER));
         EXPECT_TRUE(HasControlText(browser, "Pick a folder"));
         ASSERT_TRUE(SelectInBrowser(run.Pid(), browser, c.folder));
         ASSERT_TRUE(robot::PressControl(browser, c.button));
         ASSERT_TRUE(robot::WaitForWindowGone(run.Dialogs("Choose"), kPageTimeoutMs));
-        Sleep(300);
-        EXPECT_TRUE(IsWindowVisible(page)) << "the page stays";
-        EXPECT_EQ(c.edit, TextOf(page, kEdit));
-        EXPECT_EQ(c.button == IDOK, IsOn(page, kNext));
+        // A chosen folder fills the edit, then the free space, the last thing the page does.
         if (c.button == IDOK) {
-            const unsigned long long read = std::strtoull(TextOf(page, 1038).c_str(), nullptr, 10);
+            EXPECT_TRUE(WaitUntil([&] { return TextOf(page, IDC_AVAILABLE_SPACE) != "0 KB"; }));
+        }
+        EXPECT_TRUE(IsWindowVisible(page)) << "the page stays";
+        EXPECT_EQ(c.edit, TextOf(page, IDC_FOLDER));
+        EXPECT_EQ(c.button == IDOK, IsOn(page, IDC_NEXT));
+        if (c.button == IDOK) {
+            const unsigned long long read = std::strtoull(TextOf(page, IDC_AVAILABLE_SPACE).c_str(), nullptr, 10);
             const unsigned long long free = FreeKb("C:\\");
             // Other test programs write to the same disk meanwhile, so allow 256 MB of drift.
             EXPECT_LE(read > free ? read - free : free - read, 256u * 1024u) << read << " against " << free;
         } else {
-            EXPECT_EQ("0 KB", TextOf(page, 1038));
+            EXPECT_EQ("0 KB", TextOf(page, IDC_AVAILABLE_SPACE));
         }
         if (c.edit == chosen.Path() + "\\Target") {
             // No further page: Next installs into the composed folder and setup ends.
-            ASSERT_TRUE(robot::PressControl(page, kNext));
+            ASSERT_TRUE(robot::PressControl(page, IDC_NEXT));
             EXPECT_EQ(0u, run.Wait());
             EXPECT_TRUE(Exists(c.edit + "\\setup.log"));
         } else {
@@ -755,14 +743,17 @@ TEST(Wizard, UserInformationStartsEmptyHoldsNothingBackAndIsNotKept)
     ASSERT_TRUE(run.Start());
     HWND page = run.WaitDialog("Page 4");
     ASSERT_NE(nullptr, page);
-    const std::pair<int, const char*> texts[] = {{1009, "Static1 of 4"}, {1010, "Static2 of 4"},
-                                                 {1011, "Static3 of 4"}, {1012, "Static4 of 4"},
-                                                 {kBack, "Back 4"},      {kNext, "Next 4"},
-                                                 {kCancel, "Cancel 4"}};
+    const std::pair<int, const char*> texts[] = {{IDC_STATIC1, "Static1 of 4"}, {IDC_STATIC2, "Static2 of 4"},
+                                                 {IDC_STATIC3, "Static3 of 4"}, {IDC_STATIC4, "Static4 of 4"},
+                                                 {IDC_BACK, "Back 4"},      {IDC_NEXT, "Next 4"},
+                                                 {IDCANCEL, "Cancel 4"}};
     for (const auto& text : texts)
         EXPECT_EQ(text.second, TextOf(page, text.first)) << text.first;
-    const std::pair<int, const char*> fields[] = {
-        {1005, "Typed Name"}, {1030, "Typed Company"}, {1031, "Typed Serial"}};
+    // Longer than the fields are wide: they scroll as the user types on.
+    const std::string tail(60, 'x');
+    const std::pair<int, std::string> fields[] = {{IDC_USER_NAME, "Typed Name " + tail},
+                                                  {IDC_USER_COMPANY, "Typed Company " + tail},
+                                                  {IDC_USER_EMAIL, "Typed Serial " + tail}};
     const std::string summary =
         "String1 7\r\n  " + fixture.target + "\r\n\r\nString2 7\r\n  " + fixture.group;
     // First with the fields left empty, then typed into; coming back builds them anew.
@@ -771,18 +762,20 @@ TEST(Wizard, UserInformationStartsEmptyHoldsNothingBackAndIsNotKept)
         for (const auto& field : fields) {
             EXPECT_EQ("", TextOf(page, field.first)) << field.first;
             if (typed) {
-                ASSERT_TRUE(robot::SetControlText(page, field.first, field.second));
+                TypeText(robot::FindControl(page, field.first), field.second);
+                EXPECT_TRUE(WaitUntil([&] { return TextOf(page, field.first) == field.second; }))
+                    << field.first << " holds " << TextOf(page, field.first);
             }
         }
-        EXPECT_TRUE(IsOn(page, kNext));
-        HWND start = Go(run, page, kNext, "Page 7");
+        EXPECT_TRUE(IsOn(page, IDC_NEXT));
+        HWND start = Go(run, page, IDC_NEXT, "Page 7");
         ASSERT_NE(nullptr, start);
-        EXPECT_EQ(summary, TextOf(start, kEdit));
+        EXPECT_EQ(summary, TextOf(start, IDC_TEXT_BOX));
         if (!typed) {
-            page = Go(run, start, kBack, "Page 4");
+            page = Go(run, start, IDC_BACK, "Page 4");
             ASSERT_NE(nullptr, page);
         } else {
-            ASSERT_TRUE(robot::PressControl(start, kNext));
+            ASSERT_TRUE(robot::PressControl(start, IDC_NEXT));
         }
     }
     EXPECT_EQ(0u, run.Wait());
@@ -831,6 +824,74 @@ TEST(Wizard, FileReplacedAtTheNextRestartAsksToRestartAsSetupEnds)
     EXPECT_EQ(0u, run.Wait());
     held.Release();
     EXPECT_NE(std::string::npos, PendingRenames::Read().find(fixture.target)) << "a rename waits for the restart";
+}
+
+}  // namespace
+
+namespace {
+
+// A folder with a comma would split every record that names %AppDir%; one that is not a
+// full path would put the files wherever setup was started. The page says so and stays.
+TEST(Wizard, TargetFolderThatTheRecordsCannotNameIsRefusedOnThePage)
+{
+    WizardRun run;
+    Fixture fixture(run);
+    fixture.Write({"TargetDirectoryDialog", "StartDialog"});
+    ASSERT_TRUE(run.Start());
+    HWND page = run.WaitDialog("Page 5");
+    ASSERT_NE(nullptr, page);
+    const struct {
+        std::string folder;
+        std::string message;
+    } refused[] = {
+        {"C:\\KvAcme, Inc\\Tool", "The target folder cannot hold a comma: \"C:\\KvAcme, Inc\\Tool\""},
+        {"Relative\\Tool", "The target folder is not a full path: \"Relative\\Tool\""},
+        {"C:\\", "The target folder is not a full path: \"C:\\\""},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.folder);
+        ASSERT_TRUE(robot::SetControlText(page, IDC_FOLDER, c.folder));
+        HWND box = Go(run, page, IDC_NEXT, "Requirements");
+        ASSERT_NE(nullptr, box);
+        EXPECT_TRUE(HasControlText(box, c.message));
+        ASSERT_TRUE(robot::PressControl(box, IDOK));
+        ASSERT_TRUE(robot::WaitForWindowGone(run.Dialogs("Requirements"), kPageTimeoutMs));
+        EXPECT_TRUE(IsWindowVisible(page)) << "the page stays";
+    }
+    ASSERT_TRUE(robot::SetControlText(page, IDC_FOLDER, fixture.target));
+    HWND start = Go(run, page, IDC_NEXT, "Page 7");
+    ASSERT_NE(nullptr, start);
+    EXPECT_NE(std::string::npos, TextOf(start, IDC_TEXT_BOX).find(fixture.target));
+    LeaveSetup(run, start);
+    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA("C:\\KvAcme, Inc"));
+}
+
+// The program after installation runs on after the user chose Exit; setup no longer
+// waits for it.
+TEST(Wizard, ExitWhileTheProgramAfterInstallationRunsEndsSetupAtOnce)
+{
+    WizardRun run;
+    Fixture fixture(run);
+    const std::string log = run.Folder() / "record.log";
+    SetEnvironmentVariableA("KV_RECORD_LOG", log.c_str());
+    HANDLE release = CreateEventA(nullptr, TRUE, FALSE, "KvRecorderRelease");
+    CopyFileA(WinePath(RECORDER_EXE_PATH).c_str(), (run.Folder() / "After.exe").c_str(), FALSE);
+    // Records enough to press Cancel while the page is still shown.
+    Lines extra = FolderRecords(60);
+    for (const char* line : {"[RUNAPPS]", "RunAfterInstall=Yes", "AfterInstall=%SetupDir%\\After.exe,--wait,,1"})
+        extra.push_back(line);
+    fixture.Write({"FinishDialog"}, extra);
+    ASSERT_TRUE(run.Start());
+    HWND progress = run.WaitDialog("Page 8");
+    ASSERT_NE(nullptr, progress);
+    HWND leave = Go(run, progress, IDCANCEL, "Leave");
+    ASSERT_NE(nullptr, leave);
+    ASSERT_TRUE(WaitForFileText(log, "--wait")) << "the program after installation started";
+    ASSERT_TRUE(robot::PressControl(leave, IDC_EXIT));
+    EXPECT_EQ(0u, run.Wait(10000)) << "setup ends without waiting for the program";
+    SetEvent(release);
+    CloseHandle(release);
+    SetEnvironmentVariableA("KV_RECORD_LOG", nullptr);
 }
 
 }  // namespace

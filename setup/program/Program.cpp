@@ -4,6 +4,7 @@
 
 #include "CommandLine.h"
 #include "Exceptions.h"
+#include "PackageCheck.h"
 #include "ProcessPage.h"
 #include "ReinstallCheck.h"
 #include "SetupConfig.h"
@@ -110,6 +111,7 @@ int RunSetup(HINSTANCE instance, const std::vector<std::string>& args)
         PublishSetupConfig(&config);
         Trace("SourceDir=" + config.GetVariable("SourceDir", false) +
               " Imitation=" + config.GetVariable("Imitation", false));
+        CheckProduct(config);
 
         RegisterWindowClass(instance, kSetupWindowClass, LoadProgramIcon(instance, SM_CXICON, SM_CYICON),
                             LoadProgramIcon(instance, SM_CXSMICON, SM_CYSMICON));
@@ -124,6 +126,8 @@ int RunSetup(HINSTANCE instance, const std::vector<std::string>& args)
             }
         }
 
+        // The reinstall answer may have changed the target folder.
+        CheckTargetFolder(config);
         if (const RunCommand* before = config.GetBeforeInstallCommand())
             before->Run();
 

@@ -1,0 +1,191 @@
+// uninstall.exe: removes what setup.log in its own folder (or the log named on the
+// command line) says the installation made.
+//
+//   uninstall [/S] [/plan] [log]
+//     /S     no question, no window; the exit code tells how it went
+//     /plan  prints what would be removed and what is refused; removes nothing
+//
+// Exit codes: 0 removed, 1 the user said No, 2 no uninstall information, 3 parts
+// stayed or entries were refused.
+#include "Handles.h"
+#include "ReplaceFile.h"
+#include "UninstallDialog.h"
+#include "Uninstaller.h"
+
+#include <windows.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+const char kCleanupOption[] = "/cleanup";
+// How long the copy that removes the uninstaller waits for it to end.
+const DWORD kCleanupWaitMs = 60 * 1000;
+
+bool IsOption(const std::string& arg, const char* option) { return lstrcmpiA(arg.c_str(), option) == 0; }
+
+std::string ModulePath()
+{
+    char path[MAX_PATH] = {};
+    DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
+    return length > 0 && length < MAX_PATH ? std::string(path, length) : std::string();
+}
+
+std::string ReadWholeFile(const std::string& path, bool& found)
+{
+    std::string text;
+    ScopedHandle file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                  OPEN_EXISTING, 0, nullptr));
+    found = file.IsValid();
+    char buffer[65536];
+    DWORD got = 0;
+    while (found && ReadFile(file.Get(), buffer, sizeof buffer, &got, nullptr) && got > 0)
+        text.append(buffer, got);
+    return text;
+}
+
+void WriteOut(const std::string& text)
+{
+    DWORD written = 0;
+    WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+}
+
+std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+
+// The running program cannot delete its own file: a copy of it in the temporary
+// folder waits for this process to end, then removes the uninstaller and the folders
+// that held it. The copy is opened to be deleted when its last handle closes, which
+// it inherits, so it goes when it ends.
+bool StartCleanupCopy(const std::vector<PlanStep>& afterExit)
+{
+    const std::string self = ModulePath();
+    char temp[MAX_PATH] = {};
+    DWORD length = GetTempPathA(MAX_PATH, temp);
+    if (self.empty() || length == 0 || length >= MAX_PATH)
+        return false;
+    std::string copy;
+    for (int n = 0; n < 100 && copy.empty(); ++n) {
+        std::string name = std::string(temp) + "un" + std::to_string(GetCurrentProcessId()) + "_" + std::to_string(n) +
+                           ".exe";
+        if (GetFileAttributesA(name.c_str()) == INVALID_FILE_ATTRIBUTES)
+            copy = name;
+    }
+    if (copy.empty() || !CopyFileA(self.c_str(), copy.c_str(), TRUE))
+        return false;
+    SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
+    ScopedHandle file(CreateFileA(copy.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, &inherit,
+                                  OPEN_EXISTING, FILE_FLAG_DELETE_ON_CLOSE, nullptr));
+    HANDLE duplicate = nullptr;
+    if (!file.IsValid() || !DuplicateHandle(GetCurrentProcess(), GetCurrentProcess(), GetCurrentProcess(), &duplicate,
+                                            SYNCHRONIZE, TRUE, 0)) {
+        DeleteFileA(copy.c_str());
+        return false;
+    }
+    ScopedHandle parent(duplicate);
+    std::string command = Quoted(copy) + " " + kCleanupOption + " " +
+                          std::to_string(reinterpret_cast<UINT_PTR>(parent.Get()));
+    for (const PlanStep& step : afterExit)
+        command += std::string(" ") + (step.kind == StepKind::RemoveFolder ? "D" : "F") + Quoted(step.target);
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process = {};
+    if (!CreateProcessA(copy.c_str(), &command[0], nullptr, nullptr, TRUE, 0, nullptr, temp, &startup, &process))
+        return false;
+    ScopedHandle thread(process.hThread), started(process.hProcess);
+    // The 9x family knows no deleting on close.
+    if (CurrentWindowsFamily() == WindowsFamily::Win9x)
+        DeleteAtRestart(copy, WindowsFamily::Win9x);
+    return true;
+}
+
+// The copy's part: args are the parent's handle, then F"file" and D"folder" steps.
+int Cleanup(const std::vector<std::string>& args)
+{
+    if (args.size() < 3)
+        return 2;
+    ScopedHandle parent(reinterpret_cast<HANDLE>(static_cast<UINT_PTR>(std::strtoul(args[2].c_str(), nullptr, 10))));
+    WaitForSingleObject(parent.Get(), kCleanupWaitMs);
+    std::vector<PlanStep> steps;
+    for (size_t i = 3; i < args.size(); ++i) {
+        if (args[i].size() < 2)
+            continue;
+        std::string path = args[i].substr(1);
+        if (path.size() >= 2 && path.front() == '"' && path.back() == '"')
+            path = path.substr(1, path.size() - 2);
+        steps.push_back({args[i][0] == 'D' ? StepKind::RemoveFolder : StepKind::RemoveFile, path});
+    }
+    // The ended program's file may stay locked for a moment.
+    UninstallOutcome outcome;
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        outcome = UninstallOutcome();
+        RemovePaths(steps, outcome);
+        if (outcome.kept.empty())
+            break;
+        Sleep(100);
+    }
+    return outcome.kept.empty() ? 0 : 3;
+}
+
+}  // namespace
+
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
+{
+    std::vector<std::string> args(__argv, __argv + __argc);
+    if (args.size() >= 2 && IsOption(args[1], kCleanupOption))
+        return Cleanup(args);
+
+    bool silent = false, planOnly = false;
+    std::string self = ModulePath();
+    std::string logPath;
+    for (size_t i = 1; i < args.size(); ++i) {
+        if (IsOption(args[i], "/S"))
+            silent = true;
+        else if (IsOption(args[i], "/plan"))
+            planOnly = true;
+        else
+            logPath = args[i];
+    }
+    if (logPath.empty()) {
+        logPath = self.substr(0, self.rfind('\\') + 1) + "setup.log";
+    } else {
+        // The log names itself by its full path.
+        char full[MAX_PATH] = {};
+        DWORD length = GetFullPathNameA(logPath.c_str(), MAX_PATH, full, nullptr);
+        if (length > 0 && length < MAX_PATH)
+            logPath = full;
+    }
+    // Started from its own folder (the reinstall question does), it must not hold that
+    // folder as its current one while it removes it.
+    char temp[MAX_PATH] = {};
+    DWORD tempLength = GetTempPathA(MAX_PATH, temp);
+    if (tempLength > 0 && tempLength < MAX_PATH)
+        SetCurrentDirectoryA(temp);
+
+    bool found = false;
+    const std::string text = ReadWholeFile(logPath, found);
+    const UninstallPlan plan = PlanUninstall(text, SystemPlanContext(logPath, self));
+    if (planOnly) {
+        WriteOut(DescribePlan(plan));
+        return plan.hasLog ? 0 : 2;
+    }
+    if (!plan.hasLog) {
+        if (!silent)
+            ShowMissingLog(instance, plan, logPath);
+        return 2;
+    }
+
+    UninstallOutcome outcome;
+    if (silent) {
+        outcome = CarryOut(plan, nullptr);
+    } else if (!RunUninstallDialog(instance, plan, outcome)) {
+        return 1;
+    }
+    if (!outcome.afterExit.empty() && !StartCleanupCopy(outcome.afterExit)) {
+        // No copy could be started: the system removes what is left at the next restart.
+        for (const PlanStep& step : outcome.afterExit)
+            DeleteAtRestart(step.target, CurrentWindowsFamily());
+    }
+    return outcome.kept.empty() && plan.refused.empty() ? 0 : 3;
+}

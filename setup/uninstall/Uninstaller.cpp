@@ -1,0 +1,207 @@
+// Carrying out an uninstall plan.
+#include "Uninstaller.h"
+
+#include "FileHandler.h"
+#include "Handles.h"
+#include "InstallLog.h"
+#include "RegistryHandler.h"
+#include "ReplaceFile.h"
+#include "RunCommand.h"
+
+#include <windows.h>
+
+#include <set>
+
+namespace {
+
+// A library's unregistration that hangs must not hold the uninstaller forever.
+const DWORD kRegsvr32WaitMs = 60 * 1000;
+
+bool Gone(DWORD attributes)
+{
+    if (attributes != INVALID_FILE_ATTRIBUTES)
+        return false;
+    DWORD error = GetLastError();
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+}
+
+std::string FolderOf(const std::string& path)
+{
+    size_t slash = path.rfind('\\');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash);
+}
+
+void Unregister(const std::string& library)
+{
+    char system[MAX_PATH] = {};
+    UINT length = GetSystemDirectoryA(system, MAX_PATH);
+    std::string program = length > 0 && length < MAX_PATH ? std::string(system) + "\\regsvr32.exe" : "regsvr32.exe";
+    RunHidden("\"" + program + "\" /u /s \"" + library + "\"", kRegsvr32WaitMs);
+}
+
+// Deletes a key that has no keys below it; what stays is told in why.
+bool DeleteKey(const std::string& entry, std::string& why)
+{
+    size_t comma = entry.find(',');
+    HKEY root = RegistryRoot(entry.substr(0, comma));
+    const std::string path = entry.substr(comma + 1);
+    {
+        ScopedKey key;
+        LONG opened = RegOpenKeyExA(root, path.c_str(), 0, KEY_READ, key.Receive());
+        if (opened == ERROR_FILE_NOT_FOUND)
+            return true;
+        if (opened != ERROR_SUCCESS) {
+            why = "cannot be opened";
+            return false;
+        }
+        DWORD subkeys = 0;
+        // The 9x family would delete the whole tree: only a key without keys below
+        // it goes, whatever the system.
+        if (RegQueryInfoKeyA(key.Get(), nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr, nullptr, nullptr,
+                             nullptr, nullptr, nullptr) != ERROR_SUCCESS ||
+            subkeys > 0) {
+            why = "has keys below it";
+            return false;
+        }
+    }
+    if (RegDeleteKeyA(root, path.c_str()) == ERROR_SUCCESS)
+        return true;
+    why = "cannot be deleted";
+    return false;
+}
+
+// A library that other products share stays registered for them: it is
+// unregistered only when this plan's releases bring its count to 0.
+bool LastUser(const UninstallPlan& plan, const std::string& library)
+{
+    long releases = 0;
+    for (const PlanStep& step : plan.steps) {
+        if (step.kind == StepKind::ReleaseSharedFile && lstrcmpiA(step.target.c_str(), library.c_str()) == 0)
+            ++releases;
+    }
+    if (releases == 0)
+        return true;
+    long count = SharedDllCount(library);
+    return count >= 0 && count <= releases;
+}
+
+class Remover {
+public:
+    explicit Remover(UninstallOutcome& outcome) : outcome_(outcome), family_(CurrentWindowsFamily()) {}
+
+    void File(const std::string& path)
+    {
+        bool later = false;
+        if (!DeleteInstalledFile(path, later))
+            Keep(path, "cannot be deleted");
+        if (later) {
+            outcome_.restartNeeded = true;
+            for (std::string folder = FolderOf(path); !folder.empty(); folder = FolderOf(folder))
+                waitingFolders_.insert(folder);
+        }
+    }
+
+    void Folder(const std::string& path)
+    {
+        DWORD attributes = GetFileAttributesA(path.c_str());
+        if (Gone(attributes) || RemoveDirectoryA(path.c_str()))
+            return;
+        // A folder that waits for a file in use goes at the same restart.
+        if (waitingFolders_.count(path) && DeleteAtRestart(path, family_))
+            return;
+        Keep(path, attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) ? "not empty"
+                                                                                                 : "not a folder");
+    }
+
+    void Keep(const std::string& what, const std::string& why) { outcome_.kept.push_back(what + ": " + why); }
+
+private:
+    UninstallOutcome& outcome_;
+    WindowsFamily family_;
+    std::set<std::string> waitingFolders_;
+};
+
+}  // namespace
+
+bool DeleteInstalledFile(const std::string& path, bool& restartNeeded)
+{
+    DWORD attributes = GetFileAttributesA(path.c_str());
+    if (Gone(attributes))
+        return true;
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
+        return false;
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY))
+        SetFileAttributesA(path.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY);
+    if (DeleteFileA(path.c_str()))
+        return true;
+    DWORD error = GetLastError();
+    if ((error == ERROR_SHARING_VIOLATION || error == ERROR_ACCESS_DENIED) &&
+        DeleteAtRestart(path, CurrentWindowsFamily())) {
+        restartNeeded = true;
+        return true;
+    }
+    return false;
+}
+
+void RemovePaths(const std::vector<PlanStep>& steps, UninstallOutcome& outcome)
+{
+    Remover remover(outcome);
+    for (const PlanStep& step : steps) {
+        if (step.kind == StepKind::RemoveFolder)
+            remover.Folder(step.target);
+        else
+            remover.File(step.target);
+    }
+}
+
+UninstallOutcome CarryOut(const UninstallPlan& plan, const std::function<void(size_t done)>& progress)
+{
+    UninstallOutcome outcome;
+    Remover remover(outcome);
+    size_t done = 0;
+    for (const PlanStep& step : plan.steps) {
+        if (step.kind == StepKind::RemoveSelf) {
+            outcome.afterExit.assign(plan.steps.begin() + static_cast<std::ptrdiff_t>(done), plan.steps.end());
+            return outcome;
+        }
+        std::string why;
+        switch (step.kind) {
+        case StepKind::RunProgram:
+            RunCommand(step.target).Run();
+            break;
+        case StepKind::UnregisterLibrary:
+            if (LastUser(plan, step.target))
+                Unregister(step.target);
+            break;
+        case StepKind::RemoveKey:
+            if (!DeleteKey(step.target, why))
+                remover.Keep(step.target, why);
+            break;
+        case StepKind::ReleaseSharedFile: {
+            long count = DecrementSharedDllCount(step.target);
+            if (count == 0)
+                remover.File(step.target);
+            else if (count < 0)
+                remover.Keep(step.target, "its use count cannot be read");
+            break;
+        }
+        case StepKind::RemoveFile:
+            remover.File(step.target);
+            break;
+        case StepKind::RemoveLog:
+            remover.File(step.target);
+            remover.File(LogTemporaryPath(step.target));
+            break;
+        case StepKind::RemoveFolder:
+            remover.Folder(step.target);
+            break;
+        case StepKind::RemoveSelf:
+            break;
+        }
+        if (progress)
+            progress(++done);
+        else
+            ++done;
+    }
+    return outcome;
+}

@@ -1,0 +1,763 @@
+// The main window's editing commands and the Add/Edit URL dialog, driven through the window's
+// tool buttons, menus, keys and notifications, with the dialog worked inside its modal loop.
+#include "MainFixture.h"
+
+#include "HandOver.h"
+#include "Paths.h"
+#include "Platform.h"
+
+namespace {
+
+using namespace forms;
+using namespace maintest;
+
+class MainEditTest : public MainTest {
+protected:
+    // Runs steps inside the dialog's modal loop once it shows; the steps close it. Returns the
+    // dialog's result, or -1 when open() showed no dialog.
+    int WhileShown(const std::function<void()>& open, const std::function<void()>& steps) {
+        Timer timer;
+        timer.SetInterval(10);
+        bool ran = false;
+        timer.OnTimer = [&] {
+            if (ran || !addItem->Modal()) return;
+            ran = true;
+            timer.SetEnabled(false);
+            steps();
+            if (addItem->Modal() && addItem->GetModalResult() == mrNone) {
+                ADD_FAILURE() << "the dialog is still open";
+                addItem->SetModalResult(mrCancel);
+            }
+        };
+        timer.SetEnabled(true);
+        open();
+        return ran ? addItem->GetModalResult() : -1;
+    }
+
+    // A click of a button of the dialog, as the button reports it.
+    void Click(Button& b) {
+        SendMessageA(addItem->Handle(), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(b.Handle()), BN_CLICKED),
+                     reinterpret_cast<LPARAM>(b.Handle()));
+    }
+
+    // Selects a node of the dialog's tree and waits for the folder path to follow.
+    void ChooseDialogFolder(const std::string& path) {
+        TreeNode n = addItem->TreeViewAdd.Root();
+        size_t pos = 0;
+        while (n && pos < path.size()) {
+            size_t end = std::min(path.find('/', pos), path.size());
+            TreeNode found;
+            for (TreeNode c : n.Children())
+                if (c.Text() == path.substr(pos, end - pos)) found = c;
+            n = found;
+            pos = end + 1;
+        }
+        ASSERT_TRUE(n) << path;
+        n.Select();
+        const std::string want = NodeFolderPath(n);
+        PumpMessages(2000, [&] { return addItem->FolderPath() == want; });
+        ASSERT_EQ(addItem->FolderPath(), want);
+        EXPECT_EQ(addItem->LabelPath.Caption(), want);
+    }
+
+    // The dialog's tree as "parent/child" lines, depth first.
+    std::vector<std::string> Outline(const TreeView& tree) const {
+        std::vector<std::string> out;
+        std::function<void(TreeNode, const std::string&)> walk = [&](TreeNode n, const std::string& prefix) {
+            for (; n; n = n.NextSibling()) {
+                out.push_back(prefix + n.Text());
+                walk(n.FirstChild(), prefix + n.Text() + "/");
+            }
+        };
+        walk(tree.Root(), "");
+        return out;
+    }
+
+    std::vector<std::string> Paths() const {
+        std::vector<std::string> paths;
+        for (const TLinkRecord& r : main->Store.LinkList) paths.emplace_back(r.GetPath());
+        return paths;
+    }
+    const TLinkRecord* Find(const std::string& path) const {
+        for (const TLinkRecord& r : main->Store.LinkList)
+            if (r.GetPath() == path) return &r;
+        return nullptr;
+    }
+    int RowOf(const std::string& name) const {
+        std::vector<std::string> rows = Rows();
+        auto it = std::find(rows.begin(), rows.end(), name);
+        return it == rows.end() ? -1 : static_cast<int>(it - rows.begin());
+    }
+    void ChooseRow(const std::string& name) {
+        Focus(main->ListLinks);
+        int row = RowOf(name);
+        ASSERT_GE(row, 0) << name;
+        SelectRow(row);
+        ASSERT_EQ(main->CurrentItemIndex, row);
+    }
+    MenuItem* ListMenu(const std::string& caption) { return MenuByCaption(&main->PopupList.Items(), caption); }
+    MenuItem* TreeMenu(const std::string& caption) { return MenuByCaption(&main->PopupTree.Items(), caption); }
+    std::string SelectedRowName() const {
+        int row = main->ListLinks.SelectedIndex();
+        return row < 0 ? "" : main->ListLinks.ItemText(row, 0);
+    }
+};
+
+// ---- the Add dialog
+
+TEST_F(MainEditTest, AddPutsTheLinkIntoTheFolderChosenInTheDialogsTree) {
+    OpenSample();
+    ChooseFolder("News");
+    const std::vector<std::string> rowsBefore = Rows();
+    int result = WhileShown([&] { main->BAdd->Click(); }, [&] {
+        EXPECT_EQ(addItem->Caption(), "Add Url");
+        EXPECT_EQ(addItem->Height(), 432);
+        EXPECT_EQ(addItem->TreeViewAdd.Height(), 248);
+        EXPECT_TRUE(addItem->TreeViewAdd.Visible());
+        EXPECT_TRUE(addItem->BNewFolder.Visible());
+        EXPECT_TRUE(addItem->StayOnTop());
+        EXPECT_EQ(addItem->EditDescription.Text(), "");
+        EXPECT_EQ(addItem->EditName.Text(), "");
+        // A copy of the folders, starting at the current folder.
+        EXPECT_EQ(Outline(addItem->TreeViewAdd),
+                  (std::vector<std::string>{"Favorites", "Favorites/Art", "Favorites/News", "Favorites/News/Sport"}));
+        EXPECT_EQ(addItem->LabelPath.Caption(), "Favorites\\News\\");
+        EXPECT_EQ(addItem->TreeViewAdd.Selected().Text(), "News");
+        TreeNode root = addItem->TreeViewAdd.Root();
+        EXPECT_EQ(root.ImageIndex(), 2);
+        EXPECT_EQ(root.FirstChild().ImageIndex(), 0);
+        EXPECT_EQ(addItem->TreeViewAdd.Selected().SelectedIndex(), 5);
+
+        ChooseDialogFolder("Art");
+        addItem->EditDescription.SetText("Museum");
+        addItem->EditName.SetText("http://museum.example/ a, b");
+        Click(addItem->BOk);
+    });
+    EXPECT_EQ(result, mrOk);
+    // Appended, not sorted in: the list shows it last.
+    EXPECT_EQ(Paths().back(), "Favorites\\Art\\Museum");
+    const TLinkRecord* added = Find("Favorites\\Art\\Museum");
+    ASSERT_TRUE(added);
+    EXPECT_EQ(added->GetUrl(), "http://museum.example/ a, b");
+    EXPECT_EQ(added->GetItemType(), "Url");
+    EXPECT_EQ(added->Date >> 25, NowFileDate() >> 25);
+    EXPECT_TRUE(main->Store.Modified);
+    EXPECT_TRUE(main->ActSave.Enabled());
+    EXPECT_EQ(Rows(), rowsBefore);  // still the current folder's entries
+    EXPECT_TRUE(prompter.asked.empty());
+
+    // Into the current folder itself: the new entry is listed at once, at the end.
+    ChooseFolder("Art");
+    result = WhileShown([&] { main->AddClick(); }, [&] {
+        EXPECT_EQ(addItem->EditDescription.Text(), "");  // emptied by the add setup
+        addItem->EditDescription.SetText("Atelier");
+        Click(addItem->BOk);
+    });
+    EXPECT_EQ(result, mrOk);
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"..", "Gallery", "Museum", "Atelier"}));
+    EXPECT_EQ(Find("Favorites\\Art\\Atelier")->GetUrl(), "");
+}
+
+struct OkCase {
+    const char* description;
+    const char* notice;  // nullptr: accepted
+};
+
+TEST_F(MainEditTest, OkRefusesBadDescriptionsWithTheDialogStayingOpenAndBehindItsNotice) {
+    OpenSample();
+    const OkCase cases[] = {
+        {"", "Enter description for this URL !"},
+        {"a:b", "a:b\r\nThe above description name is invalid.\r\nPlease do not include special characters : / \\ * \" \" < > ?"},
+        {"wh?", "wh?\r\nThe above description name is invalid.\r\nPlease do not include special characters : / \\ * \" \" < > ?"},
+        {"Blog", "The Description name you have entered already exist !"},
+        {"blog", nullptr},  // the duplicate test is exact
+        {"a|b", nullptr},
+        {" .leading", nullptr},
+    };
+    std::vector<bool> onTopWhileAsked;
+    prompter.OnAsk = [&] { onTopWhileAsked.push_back(addItem->StayOnTop()); };
+    for (const OkCase& c : cases) {
+        SCOPED_TRACE(c.description);
+        prompter.asked.clear();
+        prompter.answers = {mrOk};
+        const int before = main->Store.LinkList.Count();
+        main->Store.Modified = false;
+        int result = WhileShown([&] { main->AddClick(); }, [&] {
+            addItem->EditDescription.SetText(c.description);
+            addItem->EditName.SetText("http://x.example/");
+            Click(addItem->BOk);
+            if (!c.notice) return;
+            // Refused: still open, with everything as typed, and back on top.
+            EXPECT_TRUE(addItem->Modal());
+            EXPECT_EQ(addItem->GetModalResult(), mrNone);
+            EXPECT_EQ(addItem->EditDescription.Text(), c.description);
+            EXPECT_TRUE(addItem->StayOnTop());
+            Click(addItem->BCancel);
+        });
+        if (c.notice) {
+            EXPECT_EQ(result, mrCancel);
+            ASSERT_EQ(prompter.asked.size(), 1u);
+            EXPECT_EQ(prompter.asked[0].text, c.notice);
+            EXPECT_EQ(prompter.asked[0].type, MsgDlgType::Warning);
+            EXPECT_EQ(prompter.asked[0].buttons, mbOK);
+            EXPECT_TRUE(prompter.asked[0].beep);
+            EXPECT_EQ(main->Store.LinkList.Count(), before);
+            EXPECT_FALSE(main->Store.Modified);
+        } else {
+            EXPECT_EQ(result, mrOk);
+            EXPECT_TRUE(prompter.asked.empty());
+            EXPECT_TRUE(Find(std::string("Favorites\\") + c.description));
+        }
+    }
+    for (bool onTop : onTopWhileAsked) EXPECT_FALSE(onTop);
+    EXPECT_EQ(onTopWhileAsked.size(), 4u);
+
+    // Escape and Enter in a field do not close the dialog; the close box does.
+    int result = WhileShown([&] { main->AddClick(); }, [&] {
+        for (WORD key : {WORD(VK_ESCAPE), WORD(VK_RETURN)}) {
+            MSG msg{};
+            msg.hwnd = addItem->EditDescription.Handle();
+            msg.message = WM_KEYDOWN;
+            msg.wParam = key;
+            Application::Instance().Dispatch(msg);
+            PumpMessages(50);
+            EXPECT_EQ(addItem->GetModalResult(), mrNone);
+        }
+        SendMessageA(addItem->Handle(), WM_CLOSE, 0, 0);
+    });
+    EXPECT_EQ(result, mrCancel);
+}
+
+TEST_F(MainEditTest, NewFolderInTheDialogGoesIntoTheCurrentFolderAndStaysAfterCancel) {
+    OpenSample();
+    ChooseFolder("Art");
+    prompter.inputs = {std::string("Cinema")};
+    int result = WhileShown([&] { main->AddClick(); }, [&] {
+        ChooseDialogFolder("News/Sport");
+        Click(addItem->BNewFolder);
+        // The current folder wins over the dialog's selection.
+        EXPECT_EQ(addItem->FolderPath(), "Favorites\\Art\\");
+        EXPECT_EQ(addItem->LastFolderNodeIndex, 1);
+        EXPECT_EQ(addItem->TreeViewAdd.Selected().Text(), "Art");
+        EXPECT_EQ(Outline(addItem->TreeViewAdd),
+                  (std::vector<std::string>{"Favorites", "Favorites/Art", "Favorites/Art/Cinema", "Favorites/News",
+                                            "Favorites/News/Sport"}));
+        EXPECT_TRUE(addItem->StayOnTop());
+        Click(addItem->BCancel);
+    });
+    EXPECT_EQ(result, mrCancel);
+    ASSERT_EQ(prompter.queried.size(), 1u);
+    EXPECT_EQ(prompter.queried[0], "New Folder|Folder Name|");
+    const TLinkRecord* folder = Find("Favorites\\Art\\Cinema\\");
+    ASSERT_TRUE(folder);
+    EXPECT_EQ(folder->GetItemType(), "Folder");
+    EXPECT_EQ(folder->GetUrl(), "");
+    EXPECT_TRUE(main->Store.Modified);
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"..", "Cinema", "Gallery"}));
+    EXPECT_TRUE(Node("Art/Cinema"));
+    EXPECT_EQ(addItem->LastFolderNodeIndex, 1);  // kept after the dialog closed
+
+    // The next opening reads the folders again and finds the new one in its place.
+    struct Refusal {
+        std::optional<std::string> name;
+        const char* notice;  // nullptr: nothing is said
+    };
+    const Refusal refusals[] = {
+        {std::string("a/b"), "a/b\r\nThe Folder name you have entered is invalid.\r\n"
+                             "Please do not include special characters : / \\ * \" \" < > ?"},
+        {std::string("CINEMA"), "The Folder name you have entered already exist !"},
+        {std::string(""), nullptr},
+        {std::nullopt, nullptr},
+    };
+    const std::vector<std::string> paths = Paths();
+    result = WhileShown([&] { main->AddClick(); }, [&] {
+        EXPECT_EQ(Outline(addItem->TreeViewAdd),
+                  (std::vector<std::string>{"Favorites", "Favorites/Art", "Favorites/Art/Cinema", "Favorites/News",
+                                            "Favorites/News/Sport"}));
+        for (const Refusal& r : refusals) {
+            prompter.asked.clear();
+            prompter.inputs = {r.name};
+            prompter.answers = {mrOk};
+            Click(addItem->BNewFolder);
+            if (r.notice) {
+                ASSERT_EQ(prompter.asked.size(), 1u);
+                EXPECT_EQ(prompter.asked[0].text, r.notice);
+            } else {
+                EXPECT_TRUE(prompter.asked.empty());
+                prompter.answers.clear();
+            }
+        }
+        Click(addItem->BCancel);
+    });
+    EXPECT_EQ(Paths(), paths);
+}
+
+TEST_F(MainEditTest, HandOverOpensThePrefilledDialogAndOkAddsToTheCurrentFolder) {
+    OpenSample();
+    ChooseFolder("News/Sport");
+    std::string text = BuildHandOverText({"http://handed.example/", "Handed over"});
+    COPYDATASTRUCT cds{0, static_cast<DWORD>(text.size()), text.data()};
+    int result = WhileShown(
+        [&] {
+            SendMessageA(main->Handle(), WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&cds));
+            PumpMessages(2000, [&] { return !addItem->Visible() && addItem->GetModalResult() != mrNone; });
+        },
+        [&] {
+            EXPECT_EQ(addItem->Caption(), "Add Url");
+            EXPECT_TRUE(addItem->StayOnTop());
+            EXPECT_EQ(addItem->EditName.Text(), "http://handed.example/");
+            EXPECT_EQ(addItem->EditDescription.Text(), "Handed over");
+            EXPECT_EQ(addItem->FolderPath(), "Favorites\\News\\Sport\\");
+            Click(addItem->BOk);
+        });
+    EXPECT_EQ(result, mrOk);
+    ASSERT_TRUE(Find("Favorites\\News\\Sport\\Handed over"));
+    EXPECT_EQ(Find("Favorites\\News\\Sport\\Handed over")->GetUrl(), "http://handed.example/");
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"..", "Scores", "Handed over"}));
+    EXPECT_TRUE(main->ActSave.Enabled());
+}
+
+TEST_F(MainEditTest, DialogLayoutFollowsItsModeAndItsSize) {
+    OpenSample();
+    auto limits = [&] {
+        MINMAXINFO mm{};
+        mm.ptMaxTrackSize = {5000, 5000};
+        SendMessageA(addItem->Handle(), WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&mm));
+        return mm;
+    };
+    // Every shown control lies whole inside the dialog, and none covers another.
+    auto expectNothingCutOff = [&] {
+        RECT client = addItem->ClientRect();
+        std::vector<RECT> shown;
+        for (Control* c : addItem->Children()) {
+            if (!c->Visible()) continue;
+            RECT r = c->Bounds();
+            EXPECT_TRUE(r.left >= 0 && r.top >= 0 && r.right <= client.right && r.bottom <= client.bottom)
+                << c->Caption() << " " << r.left << "," << r.top << "," << r.right << "," << r.bottom;
+            for (const RECT& o : shown) {
+                RECT both;
+                EXPECT_FALSE(IntersectRect(&both, &r, &o)) << c->Caption();
+            }
+            shown.push_back(r);
+        }
+    };
+    addItem->SetupAdd();
+    EXPECT_EQ(limits().ptMinTrackSize.x, 448);
+    EXPECT_EQ(limits().ptMinTrackSize.y, 432);
+    EXPECT_EQ(limits().ptMaxTrackSize.y, 5000);
+    expectNothingCutOff();
+    std::vector<RECT> before;
+    for (Control* c : addItem->Children()) before.push_back(c->Bounds());
+    RECT frame = addItem->Bounds();
+    addItem->SetBounds(frame.left, frame.top, frame.right - frame.left + 100, frame.bottom - frame.top + 60);
+    // Stretched: the fields to the right, the tree both ways; moved: what sits at those edges.
+    struct Moved {
+        Control* control;
+        int dLeft, dTop, dWidth, dHeight;
+    };
+    const Moved moved[] = {
+        {&addItem->EditDescription, 0, 0, 100, 0}, {&addItem->BCaptureTitle, 100, 0, 0, 0},
+        {&addItem->EditName, 0, 0, 100, 0},        {&addItem->BCaptureURL, 100, 0, 0, 0},
+        {&addItem->LabelPath, 0, 0, 0, 0},         {&addItem->TreeViewAdd, 0, 0, 100, 60},
+        {&addItem->BOk, 0, 60, 0, 0},              {&addItem->BCancel, 0, 60, 0, 0},
+        {&addItem->BNewFolder, 100, 60, 0, 0},
+    };
+    for (const Moved& m : moved) {
+        const auto& children = addItem->Children();
+        RECT was = before[std::find(children.begin(), children.end(), m.control) - children.begin()];
+        RECT now = m.control->Bounds();
+        SCOPED_TRACE(m.control->Caption());
+        EXPECT_EQ(now.left - was.left, m.dLeft);
+        EXPECT_EQ(now.top - was.top, m.dTop);
+        EXPECT_EQ((now.right - now.left) - (was.right - was.left), m.dWidth);
+        EXPECT_EQ((now.bottom - now.top) - (was.bottom - was.top), m.dHeight);
+    }
+    expectNothingCutOff();
+
+    addItem->SetupEdit("Favorites\\", "Blog", "http://blog.example/");
+    EXPECT_EQ(addItem->Height(), 158);
+    EXPECT_EQ(limits().ptMinTrackSize.y, 158);
+    EXPECT_EQ(limits().ptMaxTrackSize.y, 158);
+    expectNothingCutOff();
+    addItem->SetupAdd();
+    EXPECT_EQ(addItem->TreeViewAdd.Height(), 248);
+    expectNothingCutOff();
+
+    // The capture buttons carry their hints and take what the browser's reply holds.
+    EXPECT_EQ(addItem->BCaptureURL.Hint(), "Capture url from active browser window");
+    EXPECT_EQ(addItem->BCaptureTitle.Hint(), "Capture url title from active browser window");
+    struct CaptureCase {
+        std::vector<std::string> reply;
+        const char* url;
+        const char* description;
+    };
+    const CaptureCase captures[] = {
+        {{}, "typed url", "typed description"},
+        {{"http://page.example/"}, "http://page.example/", "typed description"},
+        {{"http://page.example/", "Page, \"quoted\""}, "http://page.example/", "Page, \"quoted\""},
+    };
+    for (const CaptureCase& c : captures) {
+        addItem->EditName.SetText("typed url");
+        addItem->EditDescription.SetText("typed description");
+        addItem->Context.CaptureBrowserPage = [&] { return c.reply; };
+        Click(addItem->BCaptureURL);
+        Click(addItem->BCaptureTitle);
+        EXPECT_EQ(addItem->EditName.Text(), c.url);
+        EXPECT_EQ(addItem->EditDescription.Text(), c.description);
+    }
+}
+
+// ---- Edit
+
+struct EditCase {
+    bool classic;
+    const char* row;
+    const char* description;
+    const char* oldPath;
+    const char* newPath;  // nullptr: refused with the taken notice
+};
+
+TEST_F(MainEditTest, EditRewritesTheLinkInItsOwnFolder) {
+    OpenSample();
+    const EditCase cases[] = {
+        {false, "Blog", "Weblog", "Favorites\\Blog", "Favorites\\Weblog"},
+        // Classic style lists links of other folders: the link is changed where it lies.
+        {true, "Scores", "Results", "Favorites\\News\\Sport\\Scores", "Favorites\\News\\Sport\\Results"},
+        // Another link's description would make two links that cannot be told apart.
+        {false, "Search", "Archive site", "Favorites\\Search", nullptr},
+    };
+    for (const EditCase& c : cases) {
+        SCOPED_TRACE(c.row);
+        Command(c.classic ? main->MClassic : main->MExplorer);
+        ChooseRow(c.row);
+        const TLinkRecord before = *Find(c.oldPath);
+        prompter.asked.clear();
+        prompter.answers = {mrOk};
+        main->Store.Modified = false;
+        int result = WhileShown([&] { PressKey(main->ListLinks.Handle(), VK_F4, false); }, [&] {
+            EXPECT_EQ(addItem->Caption(), "Edit Url");
+            EXPECT_EQ(addItem->Height(), 158);
+            EXPECT_FALSE(addItem->TreeViewAdd.Visible());
+            EXPECT_FALSE(addItem->BNewFolder.Visible());
+            EXPECT_FALSE(addItem->LabelPath.Visible());
+            EXPECT_TRUE(addItem->EditMode);
+            EXPECT_EQ(addItem->EditDescription.Text(), c.row);
+            EXPECT_EQ(addItem->EditName.Text(), std::string(before.GetUrl()));
+            addItem->EditDescription.SetText(c.description);
+            addItem->EditName.SetText("http://changed.example/");
+            Click(addItem->BOk);
+            if (!c.newPath) Click(addItem->BCancel);
+        });
+        if (!c.newPath) {
+            EXPECT_EQ(result, mrCancel);
+            ASSERT_EQ(prompter.asked.size(), 1u);
+            EXPECT_EQ(prompter.asked[0].text, "The Description name you have entered already exist !");
+            EXPECT_EQ(Find(c.oldPath)->GetUrl(), before.GetUrl());
+            EXPECT_FALSE(main->Store.Modified);
+            continue;
+        }
+        EXPECT_EQ(result, mrOk);
+        EXPECT_FALSE(Find(c.oldPath));
+        const TLinkRecord* changed = Find(c.newPath);
+        ASSERT_TRUE(changed);
+        EXPECT_EQ(changed->GetUrl(), "http://changed.example/");
+        EXPECT_EQ(changed->GetItemType(), "Url");
+        EXPECT_NE(changed->Date, before.Date);
+        EXPECT_EQ(main->Store.LinkList.Count(), 9);
+        EXPECT_TRUE(main->Store.Modified);
+        EXPECT_FALSE(addItem->EditMode);
+        EXPECT_EQ(SelectedRowName(), c.description);
+        // Sorted again: the list stays in path order.
+        std::vector<std::string> paths = Paths();
+        for (size_t i = 1; i < paths.size(); ++i)
+            EXPECT_LE(CompareRecordPaths(main->Store.LinkList[i - 1], main->Store.LinkList[i]), 0);
+    }
+    // Without a selected entry the link cannot be edited.
+    Command(main->MExplorer);
+    ChooseRow("Weblog");
+    main->ListLinks.SetSelected(-1, false);
+    prompter.asked.clear();
+    prompter.answers = {mrOk};
+    EXPECT_EQ(WhileShown([&] { main->EditClick(); }, [] {}), -1);
+    ASSERT_EQ(prompter.asked.size(), 1u);
+    EXPECT_EQ(prompter.asked[0].text, "Incorrect selection !");
+    EXPECT_EQ(prompter.asked[0].type, MsgDlgType::Error);
+}
+
+TEST_F(MainEditTest, EditOnAFolderRenamesItInTheStoreTheTreeAndTheList) {
+    OpenSample();
+    ChooseFolder("News");
+    ChooseRow("Sport");
+    prompter.inputs = {std::string("SPORT"), std::nullopt, std::string("Games")};
+    for (int i = 0; i < 2; ++i) {  // unchanged but for case, then cancelled: nothing happens
+        PressKey(main->ListLinks.Handle(), 'E', true);
+        EXPECT_TRUE(Find("Favorites\\News\\Sport\\"));
+        EXPECT_FALSE(main->Store.Modified);
+    }
+    main->BEdit->Click();
+    ASSERT_EQ(prompter.queried.size(), 3u);
+    EXPECT_EQ(prompter.queried[2], "Rename folder|New folder name|Sport");
+    EXPECT_TRUE(Find("Favorites\\News\\Games\\"));
+    EXPECT_TRUE(Find("Favorites\\News\\Games\\Scores"));
+    EXPECT_FALSE(Find("Favorites\\News\\Sport\\"));
+    EXPECT_TRUE(main->Store.Modified);
+    EXPECT_TRUE(Node("News/Games"));
+    EXPECT_FALSE(Node("News/Sport"));
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"..", "Games", "Daily paper"}));
+    EXPECT_EQ(SelectedRowName(), "Games");
+}
+
+// ---- New Folder
+
+TEST_F(MainEditTest, NewFolderFromEveryEntryPointGoesIntoTheCurrentFolder) {
+    OpenSample();
+    ChooseFolder("News");
+    struct EntryPoint {
+        const char* name;
+        std::function<void()> run;
+    };
+    const EntryPoint points[] = {
+        {"F7 list", [&] { Focus(main->ListLinks); PressKey(main->ListLinks.Handle(), VK_F7, false); }},
+        {"F7 tree", [&] { Focus(main->TreeLinks); PressKey(main->TreeLinks.Handle(), VK_F7, false); }},
+        {"F7 find", [&] { Focus(main->EditFind); PressKey(main->EditFind.Handle(), VK_F7, false); }},
+        {"list menu", [&] { Command(ListMenu("New Folder")); }},
+        {"tree menu", [&] { Command(TreeMenu("New Folder")); }},
+    };
+    for (const EntryPoint& p : points) {
+        SCOPED_TRACE(p.name);
+        prompter.queried.clear();
+        prompter.inputs = {std::string(p.name)};
+        p.run();
+        ASSERT_EQ(prompter.queried.size(), 1u);
+        EXPECT_EQ(prompter.queried[0], "New Folder|Folder Name|");
+        EXPECT_TRUE(Find("Favorites\\News\\" + std::string(p.name) + "\\"));
+        EXPECT_TRUE(Node("News/" + std::string(p.name)));
+        EXPECT_TRUE(Node("News").Expanded());
+        EXPECT_NE(RowOf(p.name), -1);
+        EXPECT_EQ(SelectedRowName(), p.name);
+    }
+    std::vector<std::string> children;
+    for (TreeNode c : Node("News").Children()) children.push_back(c.Text());
+    EXPECT_EQ(children, (std::vector<std::string>{"F7 find", "F7 list", "F7 tree", "list menu", "Sport", "tree menu"}));
+
+    // A refused name changes nothing.
+    const std::vector<std::string> paths = Paths();
+    prompter.inputs = {std::string(".hidden"), std::string("sport")};
+    prompter.answers = {mrOk, mrOk};
+    prompter.asked.clear();
+    main->NewFolderClick();
+    main->NewFolderClick();
+    ASSERT_EQ(prompter.asked.size(), 2u);
+    EXPECT_EQ(prompter.asked[1].text, "The Folder name you have entered already exist !");
+    EXPECT_EQ(Paths(), paths);
+}
+
+// ---- Delete
+
+TEST_F(MainEditTest, DeleteInTheListAsksOnceRefreshesAndKeepsThePlace) {
+    OpenSample();
+    Focus(main->ListLinks);
+    SelectRow(RowOf("News"));
+    main->ListLinks.SetSelected(RowOf("Blog"), true);
+    main->CurrentItemIndex = RowOf("Blog");
+    main->UpdateCommandStates();
+    prompter.answers = {mrNo};
+    PressKey(main->ListLinks.Handle(), 'X', true);
+    ASSERT_EQ(prompter.asked.size(), 1u);
+    EXPECT_EQ(prompter.asked[0].text, "Are you sure you want to delete the selected items ?");
+    EXPECT_EQ(main->Store.LinkList.Count(), 9);
+
+    prompter.answers = {mrYes};
+    main->BCut->Click();
+    EXPECT_EQ(Paths(), (std::vector<std::string>{"Favorites\\Archive site", "Favorites\\Art\\",
+                                                 "Favorites\\Art\\Gallery", "Favorites\\Search"}));
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"Art", "Archive site", "Search"}));
+    EXPECT_FALSE(Node("News"));
+    EXPECT_EQ(main->TreeLinks.Count(), 2);
+    EXPECT_EQ(main->CurrentItemIndex, 2);
+    EXPECT_EQ(SelectedRowName(), "Search");
+    EXPECT_TRUE(main->Store.Modified);
+
+    // The last entry of a folder: only ".." is left, and Delete is disabled.
+    ChooseFolder("Art");
+    ChooseRow("Gallery");
+    prompter.answers = {mrYes};
+    Command(MenuByCaption(main->MEdit, "&Delete"));
+    EXPECT_EQ(prompter.asked.back().text, "Are you sure you want to delete the item 'Gallery' ?");
+    EXPECT_EQ(Rows(), (std::vector<std::string>{".."}));
+    EXPECT_FALSE(main->ActDelete.Enabled());
+}
+
+TEST_F(MainEditTest, DeleteInTheTreeRemovesTheFolderAndShowsTheRoot) {
+    OpenSample();
+    ChooseFolder("News");
+    prompter.answers = {mrNo, mrYes};
+    PressKey(main->TreeLinks.Handle(), 'X', true);
+    ASSERT_EQ(prompter.asked.size(), 1u);
+    EXPECT_EQ(prompter.asked[0].text, "Are you sure you want to delete the folder 'News' and all its contents ?");
+    EXPECT_TRUE(Node("News"));
+    Command(main->MTreeDelete);
+    EXPECT_EQ(Paths(), (std::vector<std::string>{"Favorites\\Archive site", "Favorites\\Art\\",
+                                                 "Favorites\\Art\\Gallery", "Favorites\\Blog", "Favorites\\Search"}));
+    EXPECT_EQ(main->Store.CurrentFolder(), "Favorites\\");
+    EXPECT_EQ(main->TPath.Caption(), " Favorites\\");
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"Art", "Archive site", "Blog", "Search"}));
+    EXPECT_TRUE(main->TreeLinks.Root().Selected());
+    EXPECT_FALSE(Node("News"));
+
+    // The root is never deleted, not even by its key.
+    ChooseFolder("");
+    PressKey(main->TreeLinks.Handle(), 'X', true);
+    EXPECT_EQ(prompter.asked.size(), 2u);
+    EXPECT_FALSE(main->MTreeDelete->Enabled());
+}
+
+// ---- Copy and Paste
+
+TEST_F(MainEditTest, CopyAndPasteIntoAnotherFolder) {
+    OpenSample();
+    ChooseFolder("News");
+    EXPECT_FALSE(main->ActPaste.Enabled());
+    ChooseRow("Sport");
+    main->ListLinks.SetSelected(RowOf("Daily paper"), true);
+    PressKey(main->ListLinks.Handle(), 'C', true);
+    EXPECT_TRUE(main->ActPaste.Enabled());
+    EXPECT_TRUE(main->BPaste->Enabled());
+    EXPECT_EQ(main->Store.CopyNames, (std::vector<std::string>{"Sport=Folder", "Daily paper=Url"}));
+
+    prompter.answers = {mrOk};
+    PressKey(main->ListLinks.Handle(), 'V', true);  // into the folder it came from
+    EXPECT_EQ(prompter.asked.back().text, "Cannot move: the destination folder is the same as the source folder !");
+
+    ChooseFolder("Art");
+    Focus(main->ListLinks);
+    main->BPaste->Click();
+    for (const char* p : {"Favorites\\Art\\Sport\\", "Favorites\\Art\\Sport\\Scores", "Favorites\\Art\\Daily paper"})
+        ASSERT_TRUE(Find(p)) << p;
+    EXPECT_EQ(Find("Favorites\\Art\\Daily paper")->Date, Find("Favorites\\News\\Daily paper")->Date);
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"..", "Sport", "Daily paper", "Gallery"}));
+    EXPECT_TRUE(Node("Art/Sport"));
+    EXPECT_EQ(SelectedRowName(), "..");
+    EXPECT_TRUE(main->Store.Modified);
+    EXPECT_EQ(main->Store.CurrentFolder(), "Favorites\\Art\\");
+}
+
+// ---- in-place rename in the tree
+
+TEST_F(MainEditTest, TreeLabelEditingRenamesTheCurrentFolder) {
+    OpenSample();
+    ChooseFolder("News");
+    struct RenameCase {
+        const char* typed;
+        bool cancel;           // Escape
+        const char* node;      // the node's text afterwards
+        const char* notice;    // nullptr: none
+    };
+    const RenameCase cases[] = {
+        {"Art", false, "News", "The Folder name you have entered already exist !"},
+        {"Whatever", true, "News", nullptr},
+        {" Press ", false, "Press", nullptr},
+    };
+    for (const RenameCase& c : cases) {
+        SCOPED_TRACE(c.typed);
+        prompter.asked.clear();
+        prompter.answers = {mrOk};
+        Focus(main->TreeLinks);
+        PressKey(main->TreeLinks.Handle(), VK_F4, false);
+        HWND editor = reinterpret_cast<HWND>(SendMessageA(main->TreeLinks.Handle(), TVM_GETEDITCONTROL, 0, 0));
+        ASSERT_TRUE(editor);
+        // The editor keeps its keys: Ctrl+X cuts text there instead of deleting the folder.
+        PressKey(editor, 'X', true);
+        SetWindowTextA(editor, c.typed);
+        SendMessageA(main->TreeLinks.Handle(), TVM_ENDEDITLABELNOW, c.cancel, 0);
+        EXPECT_EQ(main->TreeLinks.Selected().Text(), c.node);
+        if (c.notice) {
+            ASSERT_EQ(prompter.asked.size(), 1u);
+            EXPECT_EQ(prompter.asked[0].text, c.notice);
+        } else {
+            EXPECT_TRUE(prompter.asked.empty());
+        }
+    }
+    EXPECT_TRUE(Find("Favorites\\Press\\Sport\\Scores"));
+    EXPECT_FALSE(Find("Favorites\\News\\"));
+    EXPECT_EQ(main->Store.CurrentFolder(), "Favorites\\Press\\");
+    EXPECT_EQ(main->TPath.Caption(), " Favorites\\Press\\");
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"..", "Sport", "Daily paper"}));
+    std::vector<std::string> top;
+    for (TreeNode c : main->TreeLinks.Root().Children()) top.push_back(c.Text());
+    EXPECT_EQ(top, (std::vector<std::string>{"Art", "Press"}));
+}
+
+// ---- opening entries and the address commands
+
+TEST_F(MainEditTest, EnterAndDoubleClickOpenFoldersAndLinks) {
+    OpenSample();
+    std::vector<std::string> browsed;
+    main->OpenInBrowser = [&](const std::string& url) { browsed.push_back(url); };
+    auto doubleClick = [&] {
+        NMHDR hdr{main->ListLinks.Handle(), 0, static_cast<UINT>(NM_DBLCLK)};
+        SendMessageA(main->Panel3.Handle(), WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&hdr));
+    };
+    auto enter = [&] { PressKey(main->ListLinks.Handle(), VK_RETURN, false); };
+
+    ChooseRow("News");
+    enter();
+    EXPECT_EQ(main->Store.CurrentFolder(), "Favorites\\News\\");
+    EXPECT_EQ(main->TPath.Caption(), " Favorites\\News\\");
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"..", "Sport", "Daily paper"}));
+    EXPECT_EQ(SelectedRowName(), "..");
+    enter();  // ".." one level below the root: back, with the folder left selected
+    EXPECT_EQ(main->Store.CurrentFolder(), "Favorites\\");
+    EXPECT_EQ(SelectedRowName(), "News");
+
+    ChooseRow("Art");
+    doubleClick();
+    EXPECT_EQ(main->Store.CurrentFolder(), "Favorites\\Art\\");
+    EXPECT_EQ(main->TreeLinks.Selected().Text(), "Art");
+
+    ChooseRow("Gallery");
+    doubleClick();
+    enter();
+    EXPECT_EQ(browsed, (std::vector<std::string>{"http://gallery.example/", "http://gallery.example/"}));
+
+    // With the preview shown the preview shows it, never the external browser.
+    Command(main->MPreview);
+    ChooseRow("Gallery");
+    doubleClick();
+    enter();
+    EXPECT_EQ(browsed.size(), 2u);
+    EXPECT_EQ(main->Store.CurrentFolder(), "Favorites\\Art\\");
+}
+
+TEST_F(MainEditTest, AddressCommandsActOnTheCurrentLink) {
+    OpenSample();
+    std::vector<std::string> calls;
+    main->OpenInBrowser = [&](const std::string& url) { calls.push_back("new " + url); };
+    main->OpenInActiveWindow = [&](HWND owner, const std::string& url) {
+        calls.push_back((owner == main->Handle() ? "active " : "other ") + url);
+    };
+    ChooseRow("Blog");
+    PressKey(main->ListLinks.Handle(), 'U', true);
+    EXPECT_EQ(GetClipboardText(), "http://blog.example/");
+    Command(ListMenu("Browse in new window"));
+    Command(ListMenu("Browse in active window"));
+    EXPECT_EQ(calls, (std::vector<std::string>{"new http://blog.example/", "active http://blog.example/"}));
+
+    // On a folder they are disabled and do nothing.
+    ChooseRow("Art");
+    SetClipboardText("kept");
+    PressKey(main->ListLinks.Handle(), 'U', true);
+    Command(ListMenu("Browse in new window"));
+    EXPECT_EQ(GetClipboardText(), "kept");
+    EXPECT_EQ(calls.size(), 2u);
+    EXPECT_TRUE(Grayed(ListMenu("Copy URL")));
+
+    // Select All and Refresh.
+    PressKey(main->ListLinks.Handle(), 'A', true);
+    EXPECT_EQ(main->ListLinks.SelCount(), 5);
+    main->Store.LinkList.Add("Favorites\\Zeta", "http://zeta.example/", 0, UrlType);
+    main->BRefresh->Click();
+    EXPECT_EQ(Rows().back(), "Zeta");
+}
+
+}  // namespace

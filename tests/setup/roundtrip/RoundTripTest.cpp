@@ -1,0 +1,389 @@
+// Installing and uninstalling leaves the machine as it was: a picture of every file,
+// folder, key and value before, the package installed by setup.exe and removed by the
+// command of its uninstall entry, a picture after, and no difference between them
+// but the prefix's own churn. For Korvane's package, for two products that share
+// files and a registered library, and for installations ended in the middle.
+#include "Snapshot.h"
+#include "WizardDriver.h"
+#include "WizardSupport.h"
+#include "resource.h"
+
+#include <gtest/gtest.h>
+
+
+namespace {
+
+const DWORD kTimeoutMs = 60000;
+
+std::string JoinLines(const std::vector<std::string>& lines)
+{
+    std::string text;
+    for (size_t i = 0; i < lines.size() && i < 60; ++i)
+        text += lines[i] + "\n";
+    if (lines.size() > 60)
+        text += "... " + std::to_string(lines.size() - 60) + " more\n";
+    return text;
+}
+
+std::string TempFolderPath()
+{
+    char temp[MAX_PATH] = {};
+    GetTempPathA(MAX_PATH, temp);
+    return temp;
+}
+
+// A started program: its exit code once it ends, and its process id.
+struct Started {
+    DWORD pid = 0;
+    DWORD code = STILL_ACTIVE;
+};
+
+Started RunProgram(std::string command, const std::string& folder, bool wait = true)
+{
+    Started started;
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION info{};
+    if (!CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr,
+                        folder.empty() ? nullptr : folder.c_str(), &startup, &info))
+        return started;
+    started.pid = info.dwProcessId;
+    if (wait && WaitForSingleObject(info.hProcess, kTimeoutMs) == WAIT_OBJECT_0)
+        GetExitCodeProcess(info.hProcess, &started.code);
+    CloseHandle(info.hThread);
+    CloseHandle(info.hProcess);
+    return started;
+}
+
+// The uninstaller removes itself through a copy in the temporary folder that ends
+// after it; the round trip is complete once that copy is gone too.
+bool WaitForUninstallerCopy(DWORD uninstallerPid)
+{
+    const std::string copy = TempFolderPath() + "un" + std::to_string(uninstallerPid) + "_0.exe";
+    return WaitUntil([&] { return !Exists(copy); }, kTimeoutMs);
+}
+
+// Runs the command of the product's uninstall entry, silent, from the program's
+// folder as the reinstall question does; returns its exit code.
+DWORD UninstallThroughTheEntry(const std::string& product, const std::string& appDir)
+{
+    const std::string entry = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\" + product;
+    const std::string command = RegistryText(HKEY_LOCAL_MACHINE, entry, "UninstallString");
+    EXPECT_EQ("\"" + appDir + "\\uninstall.exe\"", command);
+    const Started uninstaller = RunProgram(command + " /S", appDir);
+    EXPECT_TRUE(WaitForUninstallerCopy(uninstaller.pid));
+    EXPECT_TRUE(WaitUntil([&] { return !Exists(appDir); }, kTimeoutMs)) << appDir << " stays";
+    return uninstaller.code;
+}
+
+class RoundTrip : public ::testing::Test {
+protected:
+    // The picture before, once the prefix is as any machine that ran a program and
+    // this installer is: the desktop's display keys written (the first window of a
+    // session writes them), the shell folders made, the SharedDLLs key there, and the
+    // installer's own UserData key, which no uninstallation ever removes.
+    void TakeBefore()
+    {
+        DestroyWindow(CreateWindowA("STATIC", "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr));
+        for (const char* key : {"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\SharedDLLs",
+                                "SOFTWARE\\Oltrane\\Instorra\\UserData"}) {
+            HKEY created;
+            if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, key, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &created, nullptr) ==
+                ERROR_SUCCESS)
+                RegCloseKey(created);
+        }
+        for (int csidl : {CSIDL_PROGRAMS, CSIDL_COMMON_PROGRAMS, CSIDL_DESKTOPDIRECTORY, CSIDL_COMMON_DESKTOPDIRECTORY,
+                          CSIDL_STARTUP, CSIDL_COMMON_STARTUP, CSIDL_STARTMENU, CSIDL_COMMON_STARTMENU,
+                          CSIDL_PROGRAM_FILES, CSIDL_PROGRAM_FILES_COMMON, CSIDL_APPDATA}) {
+            char path[MAX_PATH];
+            SHGetSpecialFolderPathA(nullptr, path, csidl, TRUE);
+        }
+        before_ = snapshot::Take(snapshot::PrefixScope());
+    }
+    // The test's own folders (the packages it runs setup from) are not the machine's.
+    void Ignore(const std::string& folder)
+    {
+        ownFolders_.push_back("folder " + folder);
+        ownFolders_.push_back("file " + folder + "\\");
+    }
+    void ExpectAsBefore()
+    {
+        std::vector<snapshot::Churn> churn = snapshot::kWineChurn;
+        for (const std::string& own : ownFolders_)
+            churn.push_back({own.c_str(), "the test's own package"});
+        const std::vector<std::string> difference =
+            snapshot::Difference(before_, snapshot::Take(snapshot::PrefixScope()), churn);
+        EXPECT_TRUE(difference.empty()) << JoinLines(difference);
+    }
+
+    snapshot::Picture before_;
+    std::vector<std::string> ownFolders_;
+};
+
+// Korvane's own package, its paths and keys; removed at both ends should a run fail.
+struct KorvaneTraces {
+    KorvaneTraces()
+        : appDir(ShellFolder(CSIDL_PROGRAM_FILES) + "\\Korvane"),
+          group(ShellFolder(CSIDL_PROGRAMS) + "\\Korvane"),
+          folder(appDir),
+          programs(group)
+    {
+    }
+    std::string appDir;
+    std::string group;
+    OwnedFolder folder;
+    OwnedFolder programs;
+    OwnedKey extension{HKEY_CLASSES_ROOT, ".ldb"};
+    OwnedKey type{HKEY_CLASSES_ROOT, "Korvane.LinkFile"};
+    OwnedKey product{HKEY_LOCAL_MACHINE, "SOFTWARE\\Korvane"};
+    OwnedKey userData{HKEY_LOCAL_MACHINE, "SOFTWARE\\Oltrane\\Instorra\\UserData\\Korvane Software"};
+    OwnedKey uninstall{HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Korvane"};
+};
+
+TEST_F(RoundTrip, KorvanePackageInstallsAndUninstallsWithNothingLeftBehind)
+{
+    KorvaneTraces traces;
+    WizardRun run;
+    run.UseRealPackage();
+    run.SetIniLine("SetupType", "1");
+    Ignore(run.Folder().Path());
+    TakeBefore();
+    ASSERT_TRUE(run.Start());
+    ASSERT_EQ(0u, run.Wait(kTimeoutMs));
+    ASSERT_TRUE(Exists(traces.appDir + "\\Korvane.exe"));
+    ASSERT_TRUE(Exists(traces.appDir + "\\uninstall.exe"));
+    ASSERT_TRUE(Exists(traces.group + "\\Korvane.lnk"));
+    EXPECT_EQ(0u, UninstallThroughTheEntry("Korvane", traces.appDir));
+    ExpectAsBefore();
+}
+
+// Setup started again over an installed Korvane: the reinstall question's Yes starts
+// the installed uninstaller, whose window asks and then removes everything.
+TEST_F(RoundTrip, ReinstallQuestionsYesRemovesTheInstalledKorvane)
+{
+    KorvaneTraces traces;
+    WizardRun installing;
+    installing.UseRealPackage();
+    installing.SetIniLine("SetupType", "1");
+    WizardRun again;
+    again.UseRealPackage();
+    Ignore(installing.Folder().Path());
+    Ignore(again.Folder().Path());
+    TakeBefore();
+    ASSERT_TRUE(installing.Start());
+    ASSERT_EQ(0u, installing.Wait(kTimeoutMs));
+
+    ASSERT_TRUE(again.Start());
+    HWND question = again.WaitDialog("Korvane Setup", kTimeoutMs);
+    ASSERT_NE(nullptr, question);
+    ASSERT_TRUE(robot::PressControl(question, IDC_REINSTALL_YES));
+    EXPECT_EQ(0u, again.Wait(kTimeoutMs)) << "setup ends once the uninstaller started";
+
+    HWND window = robot::WaitForWindow(robot::ByCaption("Remove Korvane"), kTimeoutMs);
+    ASSERT_NE(nullptr, window);
+    DWORD uninstallerPid = 0;
+    GetWindowThreadProcessId(window, &uninstallerPid);
+    EXPECT_EQ("Do you want to remove Korvane and all of its parts from your computer?", TextOf(window, IDC_STATIC1));
+    ASSERT_TRUE(robot::PressControl(window, IDYES));
+    ASSERT_TRUE(WaitUntil([&] { return IsShown(window, IDOK); }, kTimeoutMs));
+    EXPECT_EQ("Korvane has been removed from your computer.", TextOf(window, IDC_STATIC1));
+    ASSERT_TRUE(robot::PressControl(window, IDOK));
+    EXPECT_TRUE(WaitForUninstallerCopy(uninstallerPid));
+    EXPECT_TRUE(WaitUntil([&] { return !Exists(traces.appDir); }, kTimeoutMs));
+    ExpectAsBefore();
+}
+
+// Two products that share a registered library and a system file, each with all ten
+// sections and a program run before it is uninstalled.
+class SharedProducts : public RoundTrip {
+protected:
+    struct Product {
+        std::string name;
+        std::unique_ptr<WizardRun> run;
+        std::string appDir;
+    };
+
+    Product Package(const std::string& letter)
+    {
+        Product product{"KvRound" + letter, std::make_unique<WizardRun>(), "C:\\KvRound\\" + letter};
+        TestFolder& folder = product.run->Folder();
+        const std::string fixtures = WinePath(ROUNDTRIP_DIR);
+        for (const char* name : {"setup.zip"})
+            CopyFileA((fixtures + "\\" + name).c_str(), (folder / name).c_str(), FALSE);
+        // setup registers libraries with the Regsvr32.exe beside it.
+        char system[MAX_PATH];
+        GetSystemDirectoryA(system, MAX_PATH);
+        CopyFileA((std::string(system) + "\\regsvr32.exe").c_str(), (folder / "Regsvr32.exe").c_str(), FALSE);
+        const std::string x = product.name;
+        folder.WriteLines("Setup.ini", {
+            "[GENERAL_INFO]", "ProductName=" + x, "CompanyName=KvRoundCo", "ProductVersion=1.0",
+            "[SETUP_INFO]", "EnableUninstaller=Yes", "AddRemoveProgramsDescription=Round " + letter, "SetupType=1",
+            "DefaultInstallationPath=" + product.appDir, "DefaultShortcutFolderName=KvRound " + letter,
+            "[RUNAPPS]", "RunBeforeUninstall=Yes", "BeforeUninstall=%AppDir%\\cleaner.exe,\"%AppDir%\\marker.txt\",,0",
+            "[APPLICATION_FOLDERS]", "%AppDir%\\Data",
+            "[APPLICATION_FILES]", "1,uninstall.exe,%AppDir%\\uninstall.exe", "2,cleaner.exe,%AppDir%\\cleaner.exe",
+            "3,marker.txt,%AppDir%\\marker.txt,8", "4,tool.ini,%AppDir%\\tool.ini",
+            "[SHARED_FOLDERS]", "C:\\KvRoundShared\\Maker",
+            "[SHARED_FILES]", "5,registered.dll,C:\\KvRoundShared\\Maker\\registered.dll,6",
+            "[SYSTEM_FOLDERS]", "C:\\KvRoundSystem",
+            "[SYSTEM_FILES]", "6,system.dll,C:\\KvRoundSystem\\system.dll,4",
+            "[REGISTRY_ENTRIES]", "key,HKLM,SOFTWARE\\" + x, "value,HKLM,SOFTWARE\\" + x + ",Path,S,%AppDir%",
+            "key,HKCU,Software\\" + x, "key,HKCU,Software\\" + x + "\\Settings",
+            "value,HKCU,Software\\" + x + "\\Settings,Count,D,10",
+            "[FILE_TYPES]", ".kvr" + letter + "," + x + ".Document,Round document,\"%AppDir%\\cleaner.exe\" \"%1\","
+                            "%AppDir%\\cleaner.exe,0",
+            "[SHORTCUTS]", "s,%AppSCFolder%\\Round " + letter + ",%AppDir%\\cleaner.exe",
+            "i,%AppSCFolder%\\Round site,http://www.example.com/",
+            "[INI_FILES]", "%AppDir%\\tool.ini,Options,Path,%AppDir%"});
+        folder.WriteLines("English.dat", {"[UNINSTALL_DIALOG]", "Title=Remove %ProductName%",
+                                          "Text1=Remove %ProductName%?", "Text3=%ProductName% is gone.", "OK=Close"});
+        Ignore(folder.Path());
+        return product;
+    }
+
+    void Install(Product& product)
+    {
+        ASSERT_TRUE(product.run->Start());
+        ASSERT_EQ(0u, product.run->Wait(kTimeoutMs)) << product.name;
+        ASSERT_TRUE(Exists(product.appDir + "\\marker.txt"));
+    }
+
+    static long SharedCount(const std::string& path)
+    {
+        DWORD count = 0, size = sizeof count;
+        if (SHGetValueA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\SharedDLLs", path.c_str(),
+                        nullptr, &count, &size) != ERROR_SUCCESS)
+            return -1;
+        return static_cast<long>(count);
+    }
+};
+
+const char kSharedLibrary[] = "C:\\KvRoundShared\\Maker\\registered.dll";
+const char kRegistration[] = "Software\\KvRoundTrip\\Registered\\registered.dll";
+
+TEST_F(SharedProducts, TheSharedLibraryStaysWithItsLastUserAndGoesWithIt)
+{
+    OwnedFolder shared("C:\\KvRoundShared"), system("C:\\KvRoundSystem"), apps("C:\\KvRound");
+    OwnedKey company(HKEY_LOCAL_MACHINE, "SOFTWARE\\Oltrane\\Instorra\\UserData\\KvRoundCo");
+    OwnedKey registration(HKEY_CURRENT_USER, "Software\\KvRoundTrip");
+    Product a = Package("A"), b = Package("B");
+    OwnedKey aKey(HKEY_LOCAL_MACHINE, "SOFTWARE\\KvRoundA"), bKey(HKEY_LOCAL_MACHINE, "SOFTWARE\\KvRoundB");
+    OwnedKey aUser(HKEY_CURRENT_USER, "Software\\KvRoundA"), bUser(HKEY_CURRENT_USER, "Software\\KvRoundB");
+    OwnedKey aType(HKEY_CLASSES_ROOT, ".kvrA"), bType(HKEY_CLASSES_ROOT, ".kvrB");
+    OwnedKey aClass(HKEY_CLASSES_ROOT, "KvRoundA.Document"), bClass(HKEY_CLASSES_ROOT, "KvRoundB.Document");
+    OwnedFolder aGroup(ShellFolder(CSIDL_PROGRAMS) + "\\KvRound A"), bGroup(ShellFolder(CSIDL_PROGRAMS) + "\\KvRound B");
+    TakeBefore();
+
+    Install(a);
+    Install(b);
+    EXPECT_EQ(2, SharedCount(kSharedLibrary));
+    EXPECT_EQ(2, SharedCount("C:\\KvRoundSystem\\system.dll"));
+    EXPECT_EQ(kSharedLibrary, RegistryText(HKEY_CURRENT_USER, kRegistration, nullptr)) << "registered";
+
+    // The later product goes first: the shared library stays, registered, for A.
+    UninstallThroughTheEntry(b.name, b.appDir);
+    EXPECT_TRUE(Exists(kSharedLibrary));
+    EXPECT_EQ(1, SharedCount(kSharedLibrary));
+    EXPECT_EQ(kSharedLibrary, RegistryText(HKEY_CURRENT_USER, kRegistration, nullptr)) << "still registered";
+    EXPECT_TRUE(Exists(a.appDir + "\\cleaner.exe"));
+    EXPECT_EQ("<missing>", RegistryText(HKEY_CLASSES_ROOT, ".kvrB", nullptr));
+
+    // The first product through the uninstaller's window: the question, then the notice.
+    const std::string command =
+        RegistryText(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\KvRoundA",
+                     "UninstallString");
+    const Started uninstaller = RunProgram(command, a.appDir, false);
+    robot::WindowQuery dialog = robot::ByCaption("Remove KvRoundA");
+    dialog.processId = uninstaller.pid;
+    HWND window = robot::WaitForWindow(dialog, kPageTimeoutMs);
+    ASSERT_NE(nullptr, window);
+    EXPECT_EQ("Remove KvRoundA?", TextOf(window, IDC_STATIC1));
+    ASSERT_TRUE(robot::PressControl(window, IDYES));
+    ASSERT_TRUE(WaitUntil([&] { return IsShown(window, IDOK); }, kTimeoutMs));
+    EXPECT_EQ("KvRoundA is gone.", TextOf(window, IDC_STATIC1));
+    EXPECT_EQ("Close", TextOf(window, IDOK));
+    ASSERT_TRUE(robot::PressControl(window, IDOK));
+    EXPECT_TRUE(WaitForUninstallerCopy(uninstaller.pid));
+    EXPECT_TRUE(WaitUntil([&] { return !Exists(a.appDir); }, kTimeoutMs));
+    EXPECT_FALSE(Exists(kSharedLibrary));
+    EXPECT_EQ("<missing>", RegistryText(HKEY_CURRENT_USER, kRegistration, nullptr)) << "unregistered";
+    ExpectAsBefore();
+}
+
+// An installation ended at some moment, then removed with the uninstaller it got as
+// its first file: nothing stays.
+class Interrupted : public RoundTrip {
+protected:
+    void SetUp() override
+    {
+        run_.UseRealPackage();
+        for (const char* page : {"SplashWindow", "SetupWindow", "LanguageDialog", "WelcomeDialog", "LicenseDialog",
+                                 "ReadmeDialog", "UserInfoDialog", "TargetDirectoryDialog", "ProgramGroupDialog"})
+            run_.SetIniLine(page, "No");
+        Ignore(run_.Folder().Path());
+        TakeBefore();
+        ASSERT_TRUE(run_.Start());
+        ASSERT_NE(nullptr, start_ = run_.WaitDialog("Start Copying Files", kTimeoutMs));
+    }
+    // Goes on to the progress page and waits until Korvane.exe, the second file, is
+    // being written: the uninstaller, the first, is whole by then.
+    HWND Installing()
+    {
+        HWND progress = nullptr;
+        EXPECT_TRUE(robot::PressControl(start_, IDC_NEXT));
+        EXPECT_NE(nullptr, progress = run_.WaitDialog("Installing Korvane"));
+        EXPECT_TRUE(WaitUntil([&] { return Exists(traces_.appDir + "\\Korvane.exe"); }, kTimeoutMs));
+        return progress;
+    }
+    // Removes what the log names with the uninstaller in the program folder.
+    void Uninstall()
+    {
+        ASSERT_TRUE(Exists(traces_.appDir + "\\uninstall.exe"));
+        const Started uninstaller = RunProgram("\"" + traces_.appDir + "\\uninstall.exe\" /S", traces_.appDir);
+        EXPECT_TRUE(WaitForUninstallerCopy(uninstaller.pid));
+        EXPECT_TRUE(WaitUntil([&] { return !Exists(traces_.appDir); }, kTimeoutMs));
+    }
+
+    KorvaneTraces traces_;
+    WizardRun run_;
+    HWND start_ = nullptr;
+};
+
+TEST_F(Interrupted, KilledBeforeTheFirstRecordLeavesNothing)
+{
+    run_.Kill();
+    EXPECT_FALSE(Exists(traces_.appDir));
+    ExpectAsBefore();
+}
+
+TEST_F(Interrupted, KilledInTheMiddleIsRemovedCompletely)
+{
+    ASSERT_NE(nullptr, Installing());
+    run_.Kill();
+    Uninstall();
+    ExpectAsBefore();
+}
+
+TEST_F(Interrupted, KilledAfterTheLastRecordIsRemovedCompletely)
+{
+    ASSERT_TRUE(robot::PressControl(start_, IDC_NEXT));
+    ASSERT_NE(nullptr, run_.WaitDialog("Setup Complete", kTimeoutMs));
+    run_.Kill();
+    Uninstall();
+    ExpectAsBefore();
+}
+
+TEST_F(Interrupted, ExitOnTheProgressPageIsRemovedCompletely)
+{
+    HWND progress = Installing();
+    ASSERT_NE(nullptr, progress);
+    ASSERT_TRUE(robot::PressControl(progress, IDCANCEL));
+    HWND leave = run_.WaitDialog("Exit Setup");
+    ASSERT_NE(nullptr, leave);
+    ASSERT_TRUE(robot::PressControl(leave, IDC_EXIT));
+    EXPECT_EQ(0u, run_.Wait(kTimeoutMs));
+    Uninstall();
+    ExpectAsBefore();
+}
+
+}  // namespace

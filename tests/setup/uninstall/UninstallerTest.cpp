@@ -1,0 +1,148 @@
+// Carrying out plans on real files and registry keys: shared use counts, keys with
+// keys below them, files in use, read-only files and folders that are not empty.
+#include "FilesInUse.h"
+#include "TestFolder.h"
+#include "Uninstaller.h"
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <shlwapi.h>
+
+namespace {
+
+const char kSharedDlls[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\SharedDLLs";
+const char kTestKey[] = "Software\\KvUninstallTest";
+
+// A registry key the test owns, removed with everything below it at both ends.
+struct OwnedKey {
+    explicit OwnedKey(const char* path) : path(path) { SHDeleteKeyA(HKEY_CURRENT_USER, path); }
+    ~OwnedKey() { SHDeleteKeyA(HKEY_CURRENT_USER, path); }
+    const char* path;
+};
+
+bool KeyExists(HKEY root, const std::string& path)
+{
+    HKEY key;
+    if (RegOpenKeyExA(root, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
+        return false;
+    RegCloseKey(key);
+    return true;
+}
+
+void CreateKey(HKEY root, const std::string& path)
+{
+    HKEY key;
+    ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExA(root, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr));
+    RegCloseKey(key);
+}
+
+// The SharedDLLs count of path, -1 when there is none.
+long Count(const std::string& path)
+{
+    DWORD count = 0, size = sizeof count;
+    if (SHGetValueA(HKEY_LOCAL_MACHINE, kSharedDlls, path.c_str(), nullptr, &count, &size) != ERROR_SUCCESS)
+        return -1;
+    return static_cast<long>(count);
+}
+
+void SetCount(const std::string& path, DWORD count)
+{
+    CreateKey(HKEY_LOCAL_MACHINE, kSharedDlls);
+    SHSetValueA(HKEY_LOCAL_MACHINE, kSharedDlls, path.c_str(), REG_DWORD, &count, sizeof count);
+}
+
+UninstallPlan PlanOf(std::vector<PlanStep> steps)
+{
+    UninstallPlan plan;
+    plan.hasLog = true;
+    plan.steps = std::move(steps);
+    return plan;
+}
+
+// Two products installed the same shared file: removing the first keeps it, removing
+// the second removes it and its count. A count that cannot be read keeps the file.
+TEST(Uninstaller, SharedFilesGoWhenTheirLastUserGoes)
+{
+    TestFolder folder;
+    const std::string shared = folder / "shared.dll";
+    const std::string uncounted = folder / "uncounted.dll";
+    folder.WriteRaw("shared.dll", "library");
+    folder.WriteRaw("uncounted.dll", "library");
+    SetCount(shared, 2);
+    const UninstallPlan plan =
+        PlanOf({{StepKind::ReleaseSharedFile, shared}, {StepKind::ReleaseSharedFile, uncounted}});
+
+    UninstallOutcome first = CarryOut(plan, nullptr);
+    EXPECT_EQ(1, Count(shared));
+    EXPECT_TRUE(folder.Exists("shared.dll"));
+    EXPECT_TRUE(folder.Exists("uncounted.dll"));
+    EXPECT_EQ(std::vector<std::string>{uncounted + ": its use count cannot be read"}, first.kept);
+
+    size_t steps = 0;
+    UninstallOutcome second = CarryOut(plan, [&steps](size_t done) { steps = done; });
+    EXPECT_EQ(2u, steps);
+    EXPECT_EQ(-1, Count(shared)) << "the count goes with the file";
+    EXPECT_FALSE(folder.Exists("shared.dll"));
+    EXPECT_TRUE(folder.Exists("uncounted.dll"));
+}
+
+TEST(Uninstaller, KeysWithKeysBelowThemStay)
+{
+    OwnedKey owned(kTestKey);
+    const std::string product = std::string(kTestKey) + "\\Product";
+    CreateKey(HKEY_CURRENT_USER, product + "\\Settings");
+    CreateKey(HKEY_CURRENT_USER, product + "\\Empty");
+    const UninstallPlan plan = PlanOf({{StepKind::RemoveKey, "HKCU," + product + "\\Empty"},
+                                       {StepKind::RemoveKey, "HKCU," + product},
+                                       {StepKind::RemoveKey, "HKCU," + product + "\\Missing"}});
+    UninstallOutcome outcome = CarryOut(plan, nullptr);
+    EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, product + "\\Empty"));
+    EXPECT_TRUE(KeyExists(HKEY_CURRENT_USER, product + "\\Settings"));
+    EXPECT_EQ(std::vector<std::string>{"HKCU," + product + ": has keys below it"}, outcome.kept);
+}
+
+TEST(Uninstaller, ReadOnlyFilesGoFilesInUseGoAtRestartAndFullFoldersStay)
+{
+    TestFolder folder;
+    PendingRenames pending(folder.Path());
+    CreateDirectoryA((folder / "App").c_str(), nullptr);
+    CreateDirectoryA((folder / "App\\Busy").c_str(), nullptr);
+    CreateDirectoryA((folder / "Data").c_str(), nullptr);
+    folder.WriteRaw("App\\read-only.txt", "x");
+    SetFileAttributesA((folder / "App\\read-only.txt").c_str(), FILE_ATTRIBUTE_READONLY);
+    folder.WriteRaw("App\\Busy\\in-use.dll", "x");
+    folder.WriteRaw("Data\\user.txt", "the user's own");
+    HeldFile held(folder / "App\\Busy\\in-use.dll", FILE_SHARE_READ);
+    ASSERT_TRUE(held.Held());
+    const UninstallPlan plan = PlanOf({{StepKind::RemoveFile, folder / "App\\read-only.txt"},
+                                       {StepKind::RemoveFile, folder / "App\\Busy\\in-use.dll"},
+                                       {StepKind::RemoveFile, folder / "App\\never-installed.txt"},
+                                       {StepKind::RemoveFolder, folder / "App\\Busy"},
+                                       {StepKind::RemoveFolder, folder / "Data"},
+                                       {StepKind::RemoveFolder, folder / "App"}});
+    UninstallOutcome outcome = CarryOut(plan, nullptr);
+    EXPECT_FALSE(folder.Exists("App\\read-only.txt"));
+    EXPECT_TRUE(outcome.restartNeeded);
+    EXPECT_TRUE(folder.Exists("Data\\user.txt"));
+    EXPECT_EQ(std::vector<std::string>{folder / "Data" + ": not empty"}, outcome.kept);
+    const std::string renames = PendingRenames::Read();
+    for (const char* waiting : {"App\\Busy\\in-use.dll", "App\\Busy", "App"})
+        EXPECT_NE(std::string::npos, renames.find(folder / waiting + std::string(1, '\0'))) << waiting;
+}
+
+TEST(Uninstaller, StepsAfterTheUninstallersOwnAreLeftForAfterItEnds)
+{
+    TestFolder folder;
+    folder.WriteRaw("a.txt", "x");
+    const UninstallPlan plan = PlanOf({{StepKind::RemoveFile, folder / "a.txt"},
+                                       {StepKind::RemoveSelf, folder / "uninstall.exe"},
+                                       {StepKind::RemoveFolder, folder.Path()}});
+    UninstallOutcome outcome = CarryOut(plan, nullptr);
+    EXPECT_FALSE(folder.Exists("a.txt"));
+    ASSERT_EQ(2u, outcome.afterExit.size());
+    EXPECT_EQ(StepKind::RemoveSelf, outcome.afterExit[0].kind);
+    EXPECT_EQ(folder.Path(), outcome.afterExit[1].target);
+}
+
+}  // namespace
