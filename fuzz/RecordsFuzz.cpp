@@ -97,7 +97,7 @@ public:
             RegistryHandler registry(log, errors);
             FileTypeHandler fileTypes(registry);
             ShortcutHandler shortcuts([this](std::string& text) { Expand(text); }, log, errors, nullptr);
-            IniFileHandler iniFiles;
+            IniFileHandler iniFiles(errors);
             for (const auto& s : kSections) {
                 RecordHandler& handler = s.kind == Kind::Folders ? static_cast<RecordHandler&>(folders)
                                          : s.kind == Kind::Files ? files
@@ -155,11 +155,7 @@ private:
         case Kind::FileTypes:
             return StartsWith(Decoded(fields, 0), ".kvfuzz") && StartsWith(Decoded(fields, 1), "KvFuzz.");
         case Kind::Shortcuts: return Inside(RecordField(fields, 1));
-        case Kind::IniFiles:
-            // Wine's profile functions crash on a text of 32 KiB or more (its length in bytes
-            // overflows 16 bits); Windows writes it. Kept in fuzz/unmended/records.
-            return Inside(RecordField(fields, 0)) &&
-                   std::all_of(fields.begin(), fields.end(), [](const std::string& f) { return f.size() < 32767; });
+        case Kind::IniFiles: return Inside(RecordField(fields, 0));
         }
         return false;
     }
