@@ -11,6 +11,8 @@
 #include "FuzzDriver.h"
 #include "Sandbox.h"
 
+#include "AddItem.h"
+
 #include <windows.h>
 
 #include <algorithm>
@@ -47,14 +49,15 @@ std::string TextOf(HWND w) {
     return text;
 }
 
-// The lines Korvane takes from a block: the text up to its first zero within cbData, split at
-// the first line break; nothing when there is no zero or the text is empty.
+// The address Korvane takes from a block: the text up to its first zero within cbData, up to
+// the first line break, cut to what a link record holds; nothing when there is no zero or the
+// text is empty.
 bool HandedOver(const char* data, DWORD size, std::string& firstLine) {
     if (!data || size == 0) return false;
     const char* end = static_cast<const char*>(std::memchr(data, '\0', size));
     if (!end || end == data) return false;
     std::string text(data, end);
-    firstLine = text.substr(0, text.find_first_of("\r\n"));
+    firstLine = text.substr(0, std::min(text.find_first_of("\r\n"), MaxUrlLength));
     return true;
 }
 
@@ -160,10 +163,6 @@ public:
         fuzz::InputFormat format;
         format.Tokens = {"\r\n", "\n", "\r", std::string(1, '\0'), "blank", "http://", "\xFF\xFE"};
         format.Separators = std::string("\r\n\0", 3);
-        // A line goes into the Add dialog's field, which under Wine lays out a long line slowly:
-        // 40 KB of non-ASCII characters keep Korvane from answering for over 5 seconds (kept
-        // in fuzz/unmended/copydata). Longer blocks come from the padding.
-        format.MaxSize = 8 * 1024;
         return format;
     }
 
@@ -273,14 +272,8 @@ private:
             HWND dialog = korvane_.VisibleAddDialog();
             if (!dialog) continue;
             if (!PlainText(line)) return;
-            for (HWND c = GetWindow(dialog, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
-                char cls[16] = "";
-                GetClassNameA(c, cls, sizeof cls);
-                if (lstrcmpiA(cls, "Edit") != 0) continue;
-                seen = TextOf(c);
-                if (seen == line) return;
-                break;  // the address is the first field
-            }
+            seen = TextOf(GetDlgItem(dialog, IDC_ADDITEM_URL));
+            if (seen == line) return;
         }
         FUZZ_CHECK(false, "the Add dialog does not show \"" + line.substr(0, 80) + "\" (it shows \"" + seen.substr(0, 80) + "\")");
     }
