@@ -1,5 +1,5 @@
-// Fuzz target: setup's reader of CR LF key files, asked for the sections and keys the text
-// itself names, as setup asks for the ones it knows.
+// Fuzz target: setup's reader of key files (lines ended by CR LF or LF alone), asked for the
+// sections and keys the text itself names, as setup asks for the ones it knows.
 #include "FuzzDriver.h"
 
 #include "IniFile.h"
@@ -16,16 +16,17 @@ std::set<std::string> Names(const std::string& text, size_t limit, bool sections
     std::set<std::string> names;
     size_t at = 0;
     while (names.size() < limit && at < text.size()) {
-        size_t end = text.find("\r\n", at);
+        size_t end = text.find('\n', at);
         if (end == std::string::npos) end = text.size();
         std::string line = text.substr(at, end - at);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
         if (sections) {
             size_t open = line.find('['), close = line.find(']', open);
             if (open != std::string::npos && close != std::string::npos) names.insert(line.substr(open + 1, close - open - 1));
         } else if (line.find('=') != std::string::npos) {
             names.insert(line.substr(0, line.find('=')));
         }
-        at = end + 2;
+        at = end + 1;
     }
     return names;
 }
@@ -44,11 +45,14 @@ public:
 
     fuzz::Outcome Run(const std::string& input) override {
         IniFile ini = IniFile::FromText(input);
-        // The lines of the text, looked up whole: finding a long line in the text instead would
-        // cost the text's length for every character of a long run.
+        // The lines of the text (ended by CR LF or LF alone), looked up whole: finding a long line
+        // in the text instead would cost the text's length for every character of a long run.
         std::unordered_set<std::string_view> lines;
-        for (size_t at = 0, end; (end = input.find("\r\n", at)) != std::string::npos; at = end + 2)
-            lines.insert(std::string_view(input).substr(at, end - at));
+        for (size_t at = 0, end; (end = input.find('\n', at)) != std::string::npos; at = end + 1) {
+            std::string_view line = std::string_view(input).substr(at, end - at);
+            if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+            lines.insert(line);
+        }
         std::set<std::string> sections = Names(input, 8, true);
         sections.insert("SETUP_INFO");
         sections.insert("");
