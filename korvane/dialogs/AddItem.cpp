@@ -93,6 +93,9 @@ void TFAddItem::BuildLayout() {
     BCaptureURL.SetImage(CaptureImages, 0);
     BCaptureTitle.SetHint("Capture url title from active browser window");
     BCaptureURL.SetHint("Capture url from active browser window");
+    // What a link record holds; the description goes into the path after its folder.
+    EditDescription.SetMaxLength(static_cast<int>(MaxDescriptionLength));
+    EditName.SetMaxLength(static_cast<int>(MaxUrlLength));
     TreeViewAdd.SetIndent(19);
     TreeViewAdd.ChangeDelay = 50;
 
@@ -302,11 +305,11 @@ void TFAddItem::BNewFolderClick() {
 void TFAddItem::BCaptureURLClick() {
     if (!Context.CaptureBrowserPage) return;
     std::vector<std::string> items = Context.CaptureBrowserPage();
-    if (!items.empty()) EditName.SetText(items[0]);
+    if (!items.empty()) EditName.SetText(items[0].substr(0, MaxUrlLength));
 }
 
 void TFAddItem::BCaptureTitleClick() {
     if (!Context.CaptureBrowserPage) return;
     std::vector<std::string> items = Context.CaptureBrowserPage();
-    if (items.size() >= 2) EditDescription.SetText(items[1]);
+    if (items.size() >= 2) EditDescription.SetText(items[1].substr(0, MaxDescriptionLength));
 }

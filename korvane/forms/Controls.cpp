@@ -188,6 +188,10 @@ Edit::Edit(Control* parent, DWORD style, DWORD exStyle) : color_(GetSysColor(COL
 
 Edit::~Edit() = default;
 
+void Edit::SetMaxLength(int length) { SendMessageA(hwnd_, EM_LIMITTEXT, length, 0); }
+
+int Edit::MaxLength() const { return static_cast<int>(SendMessageA(hwnd_, EM_GETLIMITTEXT, 0, 0)); }
+
 void Edit::SetColor(COLORREF c) {
     color_ = c;
     brush_ = SolidBrush(c);

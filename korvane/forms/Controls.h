@@ -80,6 +80,9 @@ public:
     ~Edit() override;
     std::string Text() const { return Caption(); }
     void SetText(const std::string& t) { SetCaption(t); }
+    // The most characters the user can type or paste; a text the program sets is not cut.
+    void SetMaxLength(int length);
+    int MaxLength() const;
     COLORREF Color() const { return color_; }
     void SetColor(COLORREF c);
     std::function<void()> OnChange;

@@ -1,6 +1,8 @@
 // The hand-over from a second start to the running copy.
 #include "HandOver.h"
 
+#include "LinkRecord.h"
+
 #include <cstring>
 
 namespace {
@@ -86,5 +88,8 @@ std::optional<std::vector<std::string>> ParseHandOver(const COPYDATASTRUCT* data
         pos = br + ((s[br] == '\r' && br + 1 < s.size() && s[br + 1] == '\n') ? 2 : 1);
         if (pos == s.size()) break;
     }
-    return std::vector<std::string>{lines[0], lines.size() > 1 ? lines[1] : ""};
+    // Cut to what a link record holds: the block can come from any program, and the dialog's
+    // fields would lay out a line of any length (a long one for seconds, under Wine).
+    return std::vector<std::string>{lines[0].substr(0, MaxUrlLength),
+                                    lines.size() > 1 ? lines[1].substr(0, MaxDescriptionLength) : ""};
 }

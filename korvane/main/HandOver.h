@@ -40,6 +40,7 @@ std::string BuildHandOverText(const std::vector<std::string>& args);
 // the front. Returns quietly when there is no copy to talk to.
 void SendHandOver(const std::vector<std::string>& args);
 
-// The address and the description of a received block. The block can come from any program:
-// nullopt when it holds no text that ends within it; an empty list for an empty text.
+// The address and the description of a received block, each cut to what a link record holds.
+// The block can come from any program: nullopt when it holds no text that ends within it; an
+// empty list for an empty text.
 std::optional<std::vector<std::string>> ParseHandOver(const COPYDATASTRUCT* data);

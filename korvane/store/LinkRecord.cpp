@@ -20,12 +20,12 @@ void WriteField(uint8_t* field, size_t capacity, std::string_view s) {
 
 }  // namespace
 
-std::string_view TLinkRecord::GetPath() const { return ReadField(Path, 255); }
-std::string_view TLinkRecord::GetUrl() const { return ReadField(Url, 255); }
-std::string_view TLinkRecord::GetItemType() const { return ReadField(ItemType, 10); }
-void TLinkRecord::SetPath(std::string_view s) { WriteField(Path, 255, s); }
-void TLinkRecord::SetUrl(std::string_view s) { WriteField(Url, 255, s); }
-void TLinkRecord::SetItemType(std::string_view s) { WriteField(ItemType, 10, s); }
+std::string_view TLinkRecord::GetPath() const { return ReadField(Path, MaxPathLength); }
+std::string_view TLinkRecord::GetUrl() const { return ReadField(Url, MaxUrlLength); }
+std::string_view TLinkRecord::GetItemType() const { return ReadField(ItemType, MaxItemTypeLength); }
+void TLinkRecord::SetPath(std::string_view s) { WriteField(Path, MaxPathLength, s); }
+void TLinkRecord::SetUrl(std::string_view s) { WriteField(Url, MaxUrlLength, s); }
+void TLinkRecord::SetItemType(std::string_view s) { WriteField(ItemType, MaxItemTypeLength, s); }
 
 TLinkRecord MakeLinkRecord(std::string_view path, std::string_view url, uint32_t date,
                            std::string_view itemType) {

@@ -5,6 +5,11 @@
 #include <string_view>
 #include <vector>
 
+// The most characters a record's texts hold.
+constexpr size_t MaxPathLength = 255;
+constexpr size_t MaxUrlLength = 255;
+constexpr size_t MaxItemTypeLength = 10;
+
 #pragma pack(push, 1)
 struct TLinkRecord {
     uint8_t Path[256];     // length byte, then up to 255 characters
@@ -30,6 +35,8 @@ static_assert(sizeof(TLinkRecord) == 528, "a link record is 528 bytes");
 constexpr const char* RootFolder = "Favorites\\";
 constexpr const char* FolderType = "Folder";
 constexpr const char* UrlType = "Url";
+// The longest description a link can have: its path holds the root folder before it.
+constexpr size_t MaxDescriptionLength = MaxPathLength - std::string_view(RootFolder).size();
 
 // A new record with every non-significant byte zero.
 TLinkRecord MakeLinkRecord(std::string_view path, std::string_view url, uint32_t date,

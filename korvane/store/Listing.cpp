@@ -4,6 +4,7 @@
 #include "Platform.h"
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <list>
 #include <unordered_map>
 #include <unordered_set>
@@ -57,6 +58,17 @@ private:
     DateTexts Dates;
     std::string_view LastType, LastPath;
 };
+
+// The date of a Date text for ordering. A text that is no date (a damaged record's Date is
+// empty) orders before every date, so that a sort by date still orders the user's list.
+double DateOrder(std::string_view text) {
+    if (text.empty()) return -std::numeric_limits<double>::infinity();
+    try {
+        return StrToDate(std::string(text));
+    } catch (const EConvertError&) {
+        return -std::numeric_limits<double>::infinity();
+    }
+}
 
 }  // namespace
 
@@ -172,7 +184,7 @@ int CompareEntries(const TListEntry& a, const TListEntry& b, int column, bool de
     switch (column) {
     case 0: return AnsiCompareText(x.Name, y.Name);
     case 1: return AnsiCompareText(x.Url, y.Url);
-    case 2: return CompareFloat(StrToDate(std::string(x.Date)), StrToDate(std::string(y.Date)));
+    case 2: return CompareFloat(DateOrder(x.Date), DateOrder(y.Date));
     case 3: return x.ItemType.compare(y.ItemType);
     case 4: return AnsiCompareText(x.Path, y.Path);
     default: return 0;
@@ -197,7 +209,7 @@ const std::string& TEntryOrder::Key(size_t i) {
 
 double TEntryOrder::Date(size_t i) {
     if (!Made[i]) {
-        Dates[i] = StrToDate(std::string(Listing[i].Date));
+        Dates[i] = DateOrder(Listing[i].Date);
         Made[i] = true;
     }
     return Dates[i];

@@ -65,12 +65,12 @@ std::string FolderOutline(const TLinkList& list);
 TRecordRefs AllRecords(const TLinkList& list);
 
 // Negative when a goes first. Column 0 Name, 1 Url, 2 Date, 3 ItemType, 4 Path.
-// A Date text that is no date throws EConvertError.
+// A Date text that is no date (the empty Date of a damaged record) orders before every date.
 int CompareEntries(const TListEntry& a, const TListEntry& b, int column, bool descending);
 
 // CompareEntries over the entries of one listing by their positions, for sorting long
 // listings: instead of a locale call per comparison, each entry's sort key (or date) is made
-// once, when the entry is first compared, so the same comparisons throw the same errors.
+// once, when the entry is first compared.
 class TEntryOrder {
 public:
     TEntryOrder(const TListing& listing, int column, bool descending);

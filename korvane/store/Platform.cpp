@@ -23,8 +23,10 @@ EInOutError EInOutError::FromCode(unsigned long errorCode) {
 namespace {
 
 int Compare(DWORD flags, std::string_view a, std::string_view b) {
-    int r = CompareStringA(LOCALE_USER_DEFAULT, flags, a.data(), static_cast<int>(a.size()),
-                           b.data(), static_cast<int>(b.size()));
+    // An empty view need not point anywhere, and the platform refuses a null text: the
+    // comparison would fail and call an empty text equal to every other.
+    int r = CompareStringA(LOCALE_USER_DEFAULT, flags, a.empty() ? "" : a.data(), static_cast<int>(a.size()),
+                           b.empty() ? "" : b.data(), static_cast<int>(b.size()));
     return r == 0 ? 0 : r - CSTR_EQUAL;
 }
 

@@ -12,6 +12,8 @@ public:
 
     // One line: the message followed directly by the failing text.
     void Add(const std::string& message, const std::string& text);
+    // How much of a refused record a line quotes: a record can be any length.
+    static constexpr size_t kQuotedRecordLength = 200;
 
     // With lines: records the file, writes them with CR LF (replacing an earlier
     // file) and empties the list. Throws FileException code 5 when the file cannot be

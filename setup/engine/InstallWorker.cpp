@@ -29,9 +29,6 @@ const WORD kInstallDoneCommand = 1048;
 
 std::atomic<bool> restartNeeded{false};
 
-// error.log quotes this much of a record it could not expand.
-const size_t kReportedRecordLength = 200;
-
 // Whether a %Name% reference to an existing variable is left in the text, found the
 // way expansion scans for them.
 bool HoldsKnownReference(const SetupConfig& config, const std::string& text) {
@@ -139,7 +136,7 @@ void InstallWorker::ProcessSection(const char* section, RecordHandler& handler) 
                 // Expansion stops at its bounds (a record longer than they allow, a value
                 // that refers to itself); such a record would name literal %Name% paths.
                 record.state = Record::Unexpanded;
-                record.text = line.substr(0, kReportedRecordLength);
+                record.text = line.substr(0, ErrorLog::kQuotedRecordLength);
                 continue;
             }
             record.state = Record::Ready;
@@ -214,7 +211,7 @@ void InstallWorker::Install() {
                                   statusText_);
         ProcessSection("SHORTCUTS", shortcuts);
     }
-    IniFileHandler ini;
+    IniFileHandler ini(errors);
     ProcessSection("INI_FILES", ini);
     if (stopRequested_) throw StopRequested();
 

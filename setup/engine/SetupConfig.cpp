@@ -18,7 +18,9 @@ const char kCurrentVersionKey[] = "Software\\Microsoft\\Windows\\CurrentVersion"
 
 // Expansion stops after this many replacements, or before the text would grow past
 // kMaxExpandedLength (or its own length, when it starts out longer), so that values
-// referring to themselves, directly or in a cycle, cannot run on without end.
+// referring to themselves, directly or in a cycle, cannot run on without end. Each
+// replacement costs the length of the value it inserts, never that of the whole text, so
+// the bounded expansion of a long text stays quick too.
 const int kMaxReplacements = 10000;
 const size_t kMaxExpandedLength = 1u << 20;
 
@@ -189,27 +191,40 @@ void SetupConfig::ExpandVariables(std::string& text) const
 {
     const size_t maxLength = std::max(kMaxExpandedLength, text.size());
     std::lock_guard<std::mutex> lock(variablesLock_);
-    size_t scan = 0;
+    size_t longestName = 0;
+    for (const auto& variable : variables_)
+        longestName = std::max(longestName, variable.first.size());
+    // The text still to be scanned is kept reversed, so that a value goes in front of it by
+    // an append; the scanned part only grows at its end.
+    std::string done;
+    std::string rest(text.rbegin(), text.rend());
     int replacements = 0;
     for (;;) {
-        size_t open = text.find('%', scan);
-        if (open == std::string::npos)
-            return;
-        size_t close = text.find('%', open + 1);
+        size_t open = rest.rfind('%');
+        if (open == std::string::npos || open == 0)
+            break;
+        size_t close = rest.rfind('%', open - 1);
         if (close == std::string::npos)
-            return;
-        auto found = variables_.find(text.substr(open + 1, close - open - 1));
+            break;
+        done.append(rest.rbegin(), rest.rend() - open - 1);
+        rest.resize(open + 1);
+        const size_t nameLength = open - close - 1;
+        auto found = variables_.end();
+        if (nameLength <= longestName)
+            found = variables_.find(std::string(rest.rbegin() + 1, rest.rbegin() + 1 + nameLength));
         if (found == variables_.end()) {
             // The closing sign of an unknown name may open the next reference.
-            scan = open + 1;
+            done.push_back('%');
+            rest.pop_back();
             continue;
         }
-        size_t referenceLength = close - open + 1;
-        if (++replacements > kMaxReplacements || text.size() - referenceLength + found->second.size() > maxLength)
-            return;
-        text.replace(open, referenceLength, found->second);
-        scan = open;  // the inserted value may hold references of its own
+        if (++replacements > kMaxReplacements || done.size() + close + found->second.size() > maxLength)
+            break;
+        rest.resize(close);
+        rest.append(found->second.rbegin(), found->second.rend());  // its references come next
     }
+    done.append(rest.rbegin(), rest.rend());
+    text = std::move(done);
 }
 
 bool SetupConfig::IsVariableTrue(const std::string& name)

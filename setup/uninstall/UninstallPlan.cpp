@@ -55,6 +55,23 @@ std::vector<std::string> Split(const std::string& text, char separator)
     }
 }
 
+// A name the system takes for a device wherever it stands and whatever extension follows
+// it ("C:\Apps\prn.ini" is the printer): no installation can have made a file of that name.
+bool IsDeviceName(const std::string& part)
+{
+    std::string base = Folded(part.substr(0, part.find('.')));
+    while (!base.empty() && base.back() == ' ')
+        base.pop_back();
+    for (const char* device : {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"}) {
+        if (base == device)
+            return true;
+    }
+    // Windows also takes the superscript digits one to three.
+    const char last = base.empty() ? '\0' : base.back();
+    return base.size() == 4 && (base.compare(0, 3, "COM") == 0 || base.compare(0, 3, "LPT") == 0) &&
+           ((last >= '1' && last <= '9') || last == '\xB9' || last == '\xB2' || last == '\xB3');
+}
+
 // Why a name part of a path cannot be one the installation made; empty when it can.
 std::string PartProblem(const std::string& part)
 {
@@ -63,6 +80,8 @@ std::string PartProblem(const std::string& part)
     // Windows drops trailing dots and blanks, so "Windows." would be the Windows folder.
     if (part.back() == '.' || part.back() == ' ')
         return "a part that ends with a dot or a blank";
+    if (IsDeviceName(part))
+        return "a device name";
     for (size_t i = 0; i < part.size(); ++i) {
         const unsigned char c = static_cast<unsigned char>(part[i]);
         if (c < 32 || std::strchr("<>:\"/|?*", c))

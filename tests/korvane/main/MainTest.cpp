@@ -328,15 +328,22 @@ TEST_F(MainTest, HandOverFillsTheAddDialogAndIgnoresMalformedBlocks) {
     struct HandCase {
         std::string block;
         bool accepted;
-        const char* url;
-        const char* description;
+        std::string url;
+        std::string description;
     };
     const HandCase cases[] = {
         {BuildHandOverText({"http://one.example/", "One"}), true, "http://one.example/", "One"},
         {BuildHandOverText({"http://two.example/"}), true, "http://two.example/", "blank"},
         {std::string("http://three.example/\r\nno end"), false, "", ""},  // no zero within the block
         {std::string("\0", 1), true, "", ""},
+        // Cut to what a link record holds: a line of 32 KB kept the window from answering for
+        // seconds while the field laid it out.
+        {BuildHandOverText({std::string(32 * 1024, '\x80'), std::string(1000, 'd')}), true, std::string(255, '\x80'),
+         std::string(245, 'd')},
     };
+    // What a user can type is cut the same way.
+    EXPECT_EQ(addItem->EditName.MaxLength(), 255);
+    EXPECT_EQ(addItem->EditDescription.MaxLength(), 245);
     for (const HandCase& c : cases) {
         addItem->EditName.SetText("");
         addItem->EditDescription.SetText("");

@@ -101,9 +101,15 @@ TEST(CompareEntries, FoldersFirstThenByColumnInEitherDirection) {
         EXPECT_EQ((asc > 0) - (asc < 0), c.Sign) << c.Column;
         EXPECT_EQ((desc > 0) - (desc < 0), -c.Sign) << c.Column;
     }
-    TListEntry bad = a;
-    bad.Date = "not a date";
-    EXPECT_THROW(CompareEntries(a, bad, 2, false), EConvertError);
+    // A Date that is no date (the empty Date of a damaged record) is older than every date.
+    for (const char* damaged : {"", "not a date"}) {
+        TListEntry bad = a, alsoBad = b;
+        bad.Date = damaged;
+        alsoBad.Date = "";
+        EXPECT_LT(CompareEntries(bad, b, 2, false), 0) << damaged;
+        EXPECT_GT(CompareEntries(bad, b, 2, true), 0) << damaged;
+        EXPECT_EQ(CompareEntries(bad, alsoBad, 2, false), 0) << damaged;
+    }
 }
 
 TEST(EntryOrder, KeysOrderEveryPairAsCompareEntriesDoes) {
@@ -118,6 +124,8 @@ TEST(EntryOrder, KeysOrderEveryPairAsCompareEntriesDoes) {
         {"co-op", "http://co-op/", d3, "Url", "Favorites\\coop\\", {}},
         {"coop", "http://coop/", d1, "Url", "Favorites\\co-op\\", {}},
         {"", "", d2, "Url", "Favorites\\", {}},
+        {"damaged", "http://d/", "", "Url", "Favorites\\", {}},
+        {"not a date", "http://n/", "31.02.", "Url", "Favorites\\", {}},
     };
     auto sign = [](int c) { return (c > 0) - (c < 0); };
     for (int column = 0; column < 5; ++column)
@@ -128,13 +136,28 @@ TEST(EntryOrder, KeysOrderEveryPairAsCompareEntriesDoes) {
                     ASSERT_EQ(sign(order.Compare(i, j)), sign(CompareEntries(listing[i], listing[j], column, descending)))
                         << "column " << column << (descending ? " descending " : " ") << i << " " << j;
         }
-    // A date that is no date throws when its entry is compared by date, and only then.
-    listing[3].Date = "not a date";
-    TEntryOrder byDate(listing, 2, false), byName(listing, 0, false);
-    EXPECT_EQ(byDate.Compare(2, 6), 1);
-    EXPECT_THROW(byDate.Compare(2, 3), EConvertError);
-    EXPECT_EQ(byDate.Compare(1, 3), -1);  // a folder is never parsed
-    EXPECT_EQ(byName.Compare(2, 3), 0);
+}
+
+// A damaged record shows an empty Date. Sorting by Date, as the window sorts, orders such
+// records before every date (after them when descending) instead of failing.
+TEST(EntryOrder, DamagedDatesSortBeforeEveryDate) {
+    ScriptedPrompter prompter;
+    LinkStore store(prompter);
+    Fill(store, {{"Favorites\\all ones", "", "Url", 0xFFFFFFFF}, {"Favorites\\day zero", "", "Url", 0x5A200000},
+                 {"Favorites\\hour 31", "", "Url", 0x5A21F800}, {"Favorites\\new", "", "Url", 0x5A2C6000},
+                 {"Favorites\\old", "", "Url", 0x21210000}});
+    const TListing listing = store.ListFolder();
+    EXPECT_EQ(listing[1].Date, "");
+    auto sorted = [&](bool descending) {
+        TEntryOrder order(listing, 2, descending);
+        std::vector<size_t> rows = {0, 1, 2, 3, 4};
+        std::stable_sort(rows.begin(), rows.end(), [&](size_t a, size_t b) { return order.Compare(a, b) < 0; });
+        std::vector<std::string> names;
+        for (size_t r : rows) names.emplace_back(listing[r].Name);
+        return names;
+    };
+    EXPECT_EQ(sorted(false), (std::vector<std::string>{"all ones", "day zero", "hour 31", "old", "new"}));
+    EXPECT_EQ(sorted(true), (std::vector<std::string>{"new", "old", "all ones", "day zero", "hour 31"}));
 }
 
 TEST_F(Listing, OutlineAndTreeLookup) {

@@ -51,6 +51,11 @@ TEST(Platform, LocaleComparisonsAreCaseAwareAsAsked) {
     EXPECT_NE(AnsiCompareStr("news", "NEWS"), 0);
     EXPECT_LT(AnsiCompareText("apple", "Banana"), 0);  // not by character codes
     EXPECT_LT(AnsiCompareStr("apple", "Banana"), 0);
+    // An empty text of a listing (a link without an address) points nowhere; it still goes first.
+    const std::string_view none;
+    EXPECT_LT(AnsiCompareText(none, "http://a/"), 0);
+    EXPECT_GT(AnsiCompareStr("a", none), 0);
+    EXPECT_EQ(AnsiCompareText(none, ""), 0);
 }
 
 TEST(Platform, DosDatesRoundTripAndShowInTheShortDateFormat) {

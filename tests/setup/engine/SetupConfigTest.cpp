@@ -70,6 +70,25 @@ TEST(Variables, SelfReferencingAndCyclicValuesEnd)
     }
 }
 
+// A value that grows itself, referred to from a long text: every one of the ten thousand
+// bounded replacements used to move the whole megabyte, seconds per expansion.
+TEST(Variables, SelfGrowingValuesInLongTextsExpandQuickly)
+{
+    ConfigFolder setup;
+    const std::string text(1000000, 't');
+    setup.SetupIni({"[GENERAL_INFO]", "ProductName=%ProductName%y", "[SETUP_INFO]",
+                    "DefaultInstallationPath=%ProductName%\\" + text});
+    setup.Language("English", {"[STRINGS]", "1=Caption"});
+    const DWORD start = GetTickCount();
+    auto config = setup.Load();
+    // Each expansion stops after its ten thousand replacements; the load expanded the path once.
+    const std::string path = "%ProductName%" + std::string(20000, 'y') + "\\" + text;
+    EXPECT_EQ(path, config->GetDefaultInstallationPath());
+    EXPECT_EQ(path, config->GetAppDir());
+    EXPECT_EQ("%ProductName%" + std::string(10001, 'y'), config->GetProductName());
+    EXPECT_LT(GetTickCount() - start, 2000u);
+}
+
 TEST(Variables, CyclicSetupIniValuesDoNotHangTheLoad)
 {
     ConfigFolder setup;

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+
 namespace {
 
 using Lines = std::vector<std::string>;
@@ -147,7 +149,8 @@ TEST_F(RegistryRecords, FileTypeCreatesItsKeysOnceAndRecordsThem) {
 TEST(IniRecords, WriteEntriesIncludingEmptyValues) {
     TempFolder temp;
     std::string file = temp / "tool.ini";
-    IniFileHandler ini;
+    ErrorLog errors(temp.Path(), nullptr);
+    IniFileHandler ini(errors);
     ini.Apply(file + ",Options,Path,C:\\Apps\\Tool");
     ini.Apply(file + ",Options,Empty,");
     ini.Apply(",Options,Lost,x");  // no file: nothing
@@ -157,6 +160,35 @@ TEST(IniRecords, WriteEntriesIncludingEmptyValues) {
     GetPrivateProfileStringA("Options", "Empty", "missing", value, MAX_PATH, file.c_str());
     EXPECT_STREQ(value, "");
     EXPECT_EQ(SplitLines(ReadFileText(file)), (Lines{"[Options]", "Path=C:\\Apps\\Tool", "Empty="}));
+}
+
+// A text the profile functions cannot take (a setup run crashed on it under Wine) is refused
+// with an error line, whichever field holds it; the longest they take is written whole.
+TEST(IniRecords, TextsTooLongForProfileFunctionsAreRefusedWithAnErrorLine) {
+    TempFolder temp;
+    const std::string file = temp / "tool.ini";
+    ErrorLog errors(temp.Path(), nullptr);
+    IniFileHandler ini(errors);
+    const std::string tooLong(IniFileHandler::kLongestText + 1, 'x');
+    const std::string records[] = {
+        file + "," + tooLong + ",Key,value",
+        file + ",Options," + tooLong + ",value",
+        file + ",Options,Key," + tooLong,
+        file + ",Options,Key," + tooLong + std::string(32 * 1024, 'y'),
+    };
+    for (const std::string& record : records) ini.Apply(record);
+    EXPECT_EQ(GetFileAttributesA(file.c_str()), INVALID_FILE_ATTRIBUTES);
+    ASSERT_EQ(errors.GetLines().size(), std::size(records));
+    for (size_t n = 0; n < std::size(records); ++n)
+        EXPECT_EQ(errors.GetLines()[n], "INI record text too long:" + records[n].substr(0, 200));
+
+    const std::string longest(IniFileHandler::kLongestText, 'z');
+    ini.Apply(file + ",Options,Key," + longest);
+    EXPECT_EQ(errors.GetLines().size(), std::size(records));
+    std::string value(longest.size() + 2, '\0');
+    value.resize(GetPrivateProfileStringA("Options", "Key", "", &value[0], static_cast<DWORD>(value.size()),
+                                          file.c_str()));
+    EXPECT_EQ(value, longest);
 }
 
 }  // namespace

@@ -133,6 +133,13 @@ TEST(UninstallPlan, EntriesOutsideWhatAnInstallationMakesAreRefusedAndReported)
         {"APPFILES", "C:\\WINDOWS.\\win.ini", "a part that ends with a dot or a blank"},
         {"APPFILES", "C:\\WINDOW~1\\win.ini", "a short name"},
         {"APPFILES", "C:\\Apps\\a?.exe", "characters a file name cannot have"},
+        // The system reads these as devices, whatever their folder and extension.
+        {"APPFILES", "C:\\Prn.ini", "a device name"},
+        {"APPFILES", "C:\\Apps\\com1 .log", "a device name"},
+        {"APPFILES", "C:\\Apps\\CONOUT$", "a device name"},
+        {"APPFOLDERS", "C:\\Apps\\aux.x\\Tool", "a device name"},
+        {"APPFILES", "C:\\Apps\\conx.txt", nullptr},
+        {"APPFILES", "C:\\Apps\\com10", nullptr},
         {"APPFILES", "C:\\Apps\\a\x01.exe", "characters a file name cannot have"},
         {"APPFILES", "C:\\Program Files", "a folder the system keeps"},
         {"APPFILES", "\\\\server\\share\\Tool\\a.exe", nullptr},

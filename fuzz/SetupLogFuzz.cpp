@@ -1,0 +1,303 @@
+// Fuzz target: the uninstaller's plan made from a damaged or hostile setup.log, with this
+// machine's folders, and never carried out. Whatever the log says, every step of the plan must
+// be something the log names in the section for that kind of step, and something an
+// installation could have made: a full path as the system reads it (no "..", no short name of
+// another folder), nothing in the Windows folder but the shortcut folders the 9x family keeps
+// there, no folder the system keeps, no registry root and no key above a product's own key.
+#include "FuzzDriver.h"
+
+#include "IniFile.h"
+#include "InstallLog.h"
+#include "RecordFields.h"
+#include "UninstallPlan.h"
+
+#include <windows.h>
+
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace {
+
+// Where the seeds' product lies: the plan treats its log and its uninstaller specially.
+const char kAppDir[] = "C:\\Program Files\\Korvane";
+
+// Keys whose children are products' own keys: they, and every key above them, belong to no
+// product. Below HKLM, HKCU and a user's hive (and, without "SOFTWARE\Classes\", below HKCR).
+const char* const kAboveProductKeys[] = {
+    "SOFTWARE\\Microsoft",
+    "SOFTWARE\\Microsoft\\Windows",
+    "SOFTWARE\\Microsoft\\Windows\\CurrentVersion",
+    "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall",
+    "SOFTWARE\\Oltrane",
+    "SOFTWARE\\Oltrane\\Instorra",
+    "SOFTWARE\\Oltrane\\Instorra\\UserData",
+    "SOFTWARE\\Classes",
+};
+const char* const kAboveProductClasses[] = {"CLSID", "Interface", "TypeLib", "AppID"};
+
+// Upper case as the system makes it in its code page (not only ASCII), a character at a time
+// from a table made once.
+std::string Upper(std::string text) {
+    static const struct Table {
+        char upper[256];
+        Table() {
+            for (int c = 0; c < 256; ++c) upper[c] = static_cast<char>(c);
+            CharUpperBuffA(upper + 1, 255);
+        }
+    } table;
+    for (char& c : text) c = table.upper[static_cast<unsigned char>(c)];
+    return text;
+}
+
+// path is folder or lies below it; both in upper case.
+bool AtOrInside(const std::string& path, const std::string& folder) {
+    return !folder.empty() && path.size() >= folder.size() && path.compare(0, folder.size(), folder) == 0 &&
+           (path.size() == folder.size() || path[folder.size()] == '\\');
+}
+
+bool IsDrivePath(const std::string& path) {
+    return path.size() > 3 && ((path[0] | 0x20) >= 'a' && (path[0] | 0x20) <= 'z') && path[1] == ':' &&
+           path[2] == '\\';
+}
+
+// "\\server\share\more": a share with something below it.
+bool IsSharePath(const std::string& path) {
+    if (path.compare(0, 2, "\\\\") != 0) return false;
+    const size_t share = path.find('\\', 2);
+    if (share == std::string::npos || share == 2) return false;
+    const size_t below = path.find('\\', share + 1);
+    return below != std::string::npos && below > share + 1 && below + 1 < path.size();
+}
+
+// The path as the system reads it: made full ("." and "..", trailing dots and blanks, forward
+// slashes resolved) and, as far as it exists on a drive, in its long names, since a short name
+// may stand for any folder. Empty when the system makes nothing of it. A share is not asked
+// for its long names: that would go to the network.
+std::string SystemReading(const std::string& path) {
+    char full[MAX_PATH * 2];
+    const DWORD n = GetFullPathNameA(path.c_str(), sizeof full, full, nullptr);
+    if (n == 0 || n >= sizeof full) return std::string();
+    const std::string whole(full, n);
+    if (!IsDrivePath(whole)) return whole;
+    std::string head = whole, tail;
+    for (;;) {
+        char longName[MAX_PATH * 2];
+        const DWORD m = GetLongPathNameA(head.c_str(), longName, sizeof longName);
+        if (m != 0 && m < sizeof longName) return std::string(longName, m) + tail;
+        const size_t slash = head.find_last_of('\\');
+        if (slash == std::string::npos || slash < 3) return whole;
+        tail = head.substr(slash) + tail;
+        head.resize(slash);
+    }
+}
+
+bool HasDotDotPart(const std::string& path) { return ("\\" + path + "\\").find("\\..\\") != std::string::npos; }
+
+std::string Unquoted(const std::string& text) {
+    return text.size() >= 2 && text.front() == '"' && text.back() == '"' ? text.substr(1, text.size() - 2) : text;
+}
+
+std::string WithoutTrailingSlash(std::string path) {
+    while (path.size() > 3 && path.back() == '\\') path.pop_back();
+    return path;
+}
+
+class SetupLogFuzz : public fuzz::Target {
+public:
+    SetupLogFuzz() : Target("setuplog") {}
+
+    fuzz::InputFormat Format() const override {
+        fuzz::InputFormat format;
+        format.Tokens = {"\r\n", "\n", "[APPFILES]\r\n", "[APPFOLDERS]\r\n", "[APPDIR]\r\n", "[REGENTRY]\r\n",
+                         "[REGDLLS]\r\n", "[RUNAPPS]\r\n", "[SHAREDFILES]\r\n", "[STDFILES]\r\n", "[COMMON]\r\n",
+                         "..\\", ".\\", "\\", "\\\\", "C:\\windows\\", "C:\\WINDOWS\\system32\\", "C:\\Program Files",
+                         "~1", ". ", "HKLM,", "HKCU,", "HKCR,", "HKU,", "SOFTWARE\\", "Classes\\", ",",
+                         "BeforeUninstall=", "\"", "%ProductName%", "Application_Name="};
+        format.Separators = "\r\n\\,";
+        return format;
+    }
+
+    void Begin(const std::string&, const std::string&) override {
+        context_ = SystemPlanContext(std::string(kAppDir) + "\\setup.log", std::string(kAppDir) + "\\uninstall.exe");
+        char path[MAX_PATH + 1] = {};
+        UINT length = GetWindowsDirectoryA(path, MAX_PATH);
+        if (length > 0 && length < MAX_PATH) windowsFolders_.push_back(WithoutTrailingSlash(path));
+        length = GetSystemDirectoryA(path, MAX_PATH);
+        if (length > 0 && length < MAX_PATH) windowsFolders_.push_back(WithoutTrailingSlash(path));
+        FUZZ_CHECK(!windowsFolders_.empty(), "no Windows folder");
+        for (std::string& folder : windowsFolders_) folder = Upper(folder);
+        for (const std::string& folder : context_.allowedInsideClosed) allowed_.push_back(Upper(folder));
+        for (const std::string& folder : context_.keptFolders) kept_.push_back(Upper(folder));
+        for (const char* key : kAboveProductKeys) aboveKeys_.push_back(Upper(key));
+        for (const char* key : kAboveProductClasses) aboveClasses_.push_back(Upper(key));
+    }
+
+    fuzz::Outcome Run(const std::string& input) override {
+        const UninstallPlan plan = PlanUninstall(input, context_);
+        if (!plan.hasLog) {
+            FUZZ_CHECK(plan.steps.empty() && plan.refused.empty(), "a plan without a log");
+            return fuzz::Outcome::Refused;
+        }
+        ReadLog(input);
+        for (const PlanStep& step : plan.steps) CheckStep(step);
+        for (const Refusal& refusal : plan.refused)
+            FUZZ_CHECK(Named(refusal.section, refusal.entry), "refused, not in the log: " + refusal.entry);
+
+        // What "uninstall /plan" prints: one line a step or a refusal.
+        const std::string described = DescribePlan(plan);
+        size_t lines = 0;
+        for (size_t at = described.find("\r\n"); at != std::string::npos; at = described.find("\r\n", at + 2)) ++lines;
+        FUZZ_CHECK(lines == plan.steps.size() + plan.refused.size(), "the plan's description");
+        for (const char* key : {"Title", "Text1", "Error"}) plan.Text(key, "%ProductName%");
+        return plan.refused.empty() ? fuzz::Outcome::Accepted : fuzz::Outcome::Refused;
+    }
+
+private:
+    // The log as the uninstaller reads it, and its lines as they stand in the text: a step
+    // must name a line of both.
+    void ReadLog(const std::string& input) {
+        text_ = input;
+        rawLines_.clear();
+        for (size_t at = 0, end; (end = text_.find('\n', at)) != std::string::npos; at = end + 1) {
+            std::string_view line = std::string_view(text_).substr(at, end - at);
+            if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+            rawLines_.insert(line);
+        }
+        const IniFile log = IniFile::FromText(input);
+        for (int s = 0; s < static_cast<int>(LogSection::Count); ++s) {
+            sections_[s].clear();
+            for (const std::string& line : log.GetLines(LogSectionName(static_cast<LogSection>(s))))
+                sections_[s].insert(line);
+        }
+        installed_.clear();
+        for (LogSection s : {LogSection::SharedFiles, LogSection::StdFiles, LogSection::AppFiles})
+            for (const std::string& file : sections_[static_cast<int>(s)]) installed_.insert(Upper(file));
+    }
+
+    bool Named(const std::string& sectionName, const std::string& entry) const {
+        if (!rawLines_.count(entry)) return false;
+        for (int s = 0; s < static_cast<int>(LogSection::Count); ++s)
+            if (sectionName == LogSectionName(static_cast<LogSection>(s))) return sections_[s].count(entry) > 0;
+        return false;
+    }
+
+    bool NamedIn(std::initializer_list<LogSection> sections, const std::string& entry) const {
+        if (!rawLines_.count(entry)) return false;
+        for (LogSection s : sections)
+            if (sections_[static_cast<int>(s)].count(entry)) return true;
+        return false;
+    }
+
+    void CheckStep(const PlanStep& step) {
+        const std::string& t = step.target;
+        switch (step.kind) {
+        case StepKind::RunProgram: {
+            FUZZ_CHECK(NamedIn({LogSection::RunApps}, std::string(kLogBeforeUninstallKey) + "=" + t),
+                       "a program to run that the log does not name: " + t);
+            const std::string program = Unquoted(RecordField(SplitRecord(t), 0));
+            FUZZ_CHECK(installed_.count(Upper(program)), "a program to run that was not installed: " + program);
+            CheckPath(program, false);
+            break;
+        }
+        case StepKind::UnregisterLibrary:
+            FUZZ_CHECK(NamedIn({LogSection::RegDlls}, t), "a library the log does not name: " + t);
+            FUZZ_CHECK(installed_.count(Upper(t)), "a library that was not installed: " + t);
+            CheckPath(t, false);
+            break;
+        case StepKind::RemoveKey:
+            FUZZ_CHECK(NamedIn({LogSection::RegEntry}, t), "a key the log does not name: " + t);
+            CheckKey(t);
+            break;
+        case StepKind::ReleaseSharedFile:
+            FUZZ_CHECK(NamedIn({LogSection::SharedFiles, LogSection::StdFiles}, t),
+                       "a shared file the log does not name: " + t);
+            CheckPath(t, false);
+            break;
+        case StepKind::RemoveFile:
+            FUZZ_CHECK(NamedIn({LogSection::AppFiles}, t), "a file the log does not name: " + t);
+            CheckPath(t, false);
+            break;
+        case StepKind::RemoveLog:
+        case StepKind::RemoveSelf: {
+            const std::string& own = step.kind == StepKind::RemoveLog ? context_.logPath : context_.uninstallerPath;
+            FUZZ_CHECK(t == own, "the log or the uninstaller is " + t);
+            FUZZ_CHECK(installed_.count(Upper(t)), "the log does not name " + t);
+            CheckPath(t, false);
+            break;
+        }
+        case StepKind::RemoveFolder:
+            FUZZ_CHECK(NamedIn({LogSection::AppFolders, LogSection::AppDir}, t), "a folder the log does not name: " + t);
+            CheckPath(t, true);
+            break;
+        }
+    }
+
+    void CheckPath(const std::string& path, bool folder) const {
+        FUZZ_CHECK(IsDrivePath(path) || IsSharePath(path), "not a full path below a root: " + path);
+        FUZZ_CHECK(!HasDotDotPart(path), "a path with \"..\": " + path);
+        const std::string& read = Reading(path);
+        FUZZ_CHECK(read == Upper(path), "the system reads " + path + " as " + read);
+        bool inAllowed = false;
+        for (const std::string& allowed : allowed_) inAllowed = inAllowed || (AtOrInside(read, allowed) && read != allowed);
+        for (const std::string& windows : windowsFolders_)
+            FUZZ_CHECK(!AtOrInside(read, windows) || inAllowed, "in the Windows folder: " + path);
+        for (const std::string& kept : kept_)
+            FUZZ_CHECK(folder ? !AtOrInside(kept, read) : read != kept, "a folder the system keeps: " + path);
+    }
+
+    // The system's reading of a path in upper case, asked once: mutated logs name the seeds'
+    // paths again and again, and every question to the file system is a round trip to the Wine
+    // server.
+    const std::string& Reading(const std::string& path) const {
+        auto found = readings_.find(path);
+        if (found != readings_.end()) return found->second;
+        if (readings_.size() > 100000) readings_.clear();
+        return readings_.emplace(path, Upper(SystemReading(path))).first->second;
+    }
+
+    void CheckKey(const std::string& entry) const {
+        const size_t comma = entry.find(',');
+        FUZZ_CHECK(comma != std::string::npos, "not a key: " + entry);
+        const std::string root = entry.substr(0, comma), path = entry.substr(comma + 1);
+        FUZZ_CHECK(root == "HKCR" || root == "HKCU" || root == "HKLM" || root == "HKU", "a key of no root: " + entry);
+        FUZZ_CHECK(!path.empty(), "a registry root: " + entry);
+        std::vector<std::string> parts;
+        for (size_t at = 0;;) {
+            const size_t slash = path.find('\\', at);
+            parts.push_back(path.substr(at, slash == std::string::npos ? std::string::npos : slash - at));
+            FUZZ_CHECK(!parts.back().empty(), "a key with an empty part: " + entry);
+            if (slash == std::string::npos) break;
+            at = slash + 1;
+        }
+        std::string below = Upper(path);
+        if (root == "HKU") {
+            FUZZ_CHECK(parts.size() > 1, "a user's hive: " + entry);
+            below.erase(0, parts[0].size() + 1);
+        }
+        const std::string classes = "SOFTWARE\\CLASSES";
+        if (root == "HKCR" || AtOrInside(below, classes)) {
+            const std::string name = root == "HKCR" ? below : below.substr(std::min(below.size(), classes.size() + 1));
+            for (const std::string& above : aboveClasses_)
+                FUZZ_CHECK(!AtOrInside(above, name), "a key above a product's own class key: " + entry);
+            if (root == "HKCR") return;
+        }
+        // The first level of a hive is the system's ("SOFTWARE", "SYSTEM", "Control Panel").
+        FUZZ_CHECK(below.find('\\') != std::string::npos, "a key of the system: " + entry);
+        for (const std::string& above : aboveKeys_)
+            FUZZ_CHECK(!AtOrInside(above, below), "a key above a product's own key: " + entry);
+    }
+
+    PlanContext context_;
+    // In upper case, as the readings.
+    std::vector<std::string> windowsFolders_, allowed_, kept_, aboveKeys_, aboveClasses_;
+    std::string text_;
+    std::unordered_set<std::string_view> rawLines_;
+    std::unordered_set<std::string> sections_[static_cast<int>(LogSection::Count)];
+    std::unordered_set<std::string> installed_;
+    mutable std::unordered_map<std::string, std::string> readings_;
+};
+
+}  // namespace
+
+FUZZ_MAIN(SetupLogFuzz)
