@@ -299,7 +299,7 @@ bool TreeView::HandleNotify(NMHDR* hdr, LRESULT& result) {
     case TVN_SELCHANGEDA:
     case TVN_SELCHANGEDW:
         if (OnSelect) OnSelect(Selected());
-        if (ChangeDelay) SetTimer(hwnd_, 1, ChangeDelay, nullptr);
+        if (ChangeDelay) changePending_ = SetTimer(hwnd_, 1, ChangeDelay, nullptr) != 0;
         else if (OnChange) OnChange(Selected());
         return true;
     case TVN_ITEMEXPANDINGA:
@@ -342,6 +342,7 @@ bool TreeView::HandleNotify(NMHDR* hdr, LRESULT& result) {
 LRESULT TreeView::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
     if (msg == WM_TIMER && wp == 1) {
         KillTimer(hwnd_, 1);
+        changePending_ = false;
         if (OnChange) OnChange(Selected());
         return 0;
     }

@@ -96,6 +96,8 @@ public:
 
     bool SortByText = false;
     UINT ChangeDelay = 0;  // ms between a selection change and OnChange
+    // A selection change waits for its delayed OnChange.
+    bool ChangePending() const { return changePending_; }
     std::function<void(TreeNode)> OnChange;
     std::function<void(TreeNode, bool& allow)> OnChanging;
     // Raised at once when the selection has changed, before the delayed OnChange.
@@ -122,6 +124,7 @@ private:
     };
     Outline outline_;
     int updating_ = 0;
+    bool changePending_ = false;
     HTREEITEM editing_ = nullptr;  // the node whose label is being edited
 };
 

@@ -364,7 +364,7 @@ TEST_F(FormsTest, EnterAndExitFollowTheFocusBetweenControlsNotTheActivation) {
     DestroyWindow(plain);
     SetForegroundWindow(form.Handle());
     SetActiveWindow(form.Handle());
-    PumpMessages(50);
+    PumpMessages(2000, [&] { return b.Focused(); });
     EXPECT_TRUE(events.empty()) << events.front();
     if (GetActiveWindow() == form.Handle()) {
         EXPECT_TRUE(b.Focused());

@@ -78,7 +78,7 @@ TEST_F(MainTest, FirstRunWithoutAFileOffersTheFavoritesImport) {
         };
         main->FavoritesFolder = "C:\\Favorites here";
         main->Show();
-        PumpMessages(50);
+        WaitForShown(main->TreeLinks);
         ASSERT_EQ(prompter.asked.size(), 1u);
         EXPECT_EQ(prompter.asked[0].text, "Do you want to import favorites links from Internet Explorer ?");
         EXPECT_EQ(prompter.asked[0].type, MsgDlgType::Information);
@@ -345,7 +345,8 @@ TEST_F(MainTest, HandOverFillsTheAddDialogAndIgnoresMalformedBlocks) {
         cds.lpData = padded.data();
         EXPECT_EQ(SendMessageA(main->Handle(), WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&cds)) != 0, c.accepted);
         PostMessageA(addItem->Handle(), WM_CLOSE, 0, 0);
-        PumpMessages(100);
+        // The hand-over's posted message opens the dialog, whose loop then takes the close.
+        Application::Instance().ProcessMessages();
         EXPECT_EQ(addItem->EditName.Text(), c.url);
         EXPECT_EQ(addItem->EditDescription.Text(), c.description);
     }
@@ -354,7 +355,7 @@ TEST_F(MainTest, HandOverFillsTheAddDialogAndIgnoresMalformedBlocks) {
     std::string text = BuildHandOverText({"http://four.example/", "Four"});
     COPYDATASTRUCT cds{0, static_cast<DWORD>(text.size()), text.data()};
     SendMessageA(main->Handle(), WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&cds));
-    PumpMessages(50);
+    Application::Instance().ProcessMessages();
     EXPECT_EQ(addItem->EditName.Text(), "http://four.example/");
     EXPECT_TRUE(addItem->StayOnTop());
     EXPECT_FALSE(addItem->Modal());
@@ -556,7 +557,7 @@ TEST_F(MainTest, FolderTreeOfManyFoldersIsMadeAsItIsOpenedAndFoundWhereverAsked)
     SetSetting("LastOpenFile", path);
     Create();
     main->Show();
-    PumpMessages(100);
+    WaitForShown(main->TreeLinks);
     EXPECT_EQ(main->TreeLinks.Count(), 31);  // the root and its children
     EXPECT_TRUE(Node("Top 03").HasChildren());
 
