@@ -496,6 +496,46 @@ TEST_F(FormsTest, TreeMakesNodesAsTheyAreOpenedOrWalked) {
     EXPECT_FALSE(tree.Root().HasChildren());
 }
 
+TEST_F(FormsTest, TreeCountsPlacesOverNodesNotMadeYet) {
+    Form form("TPlaceTest", "Places", 300, 300);
+    TreeView tree(&form);
+    tree.SortByText = true;
+    // Depth first, by text: Favorites, Art, Paint, News, Sport, Scores, Tennis, zoo.
+    tree.LoadOutline(std::vector<OutlineLine>{{"Favorites", -1}, {"zoo", 0}, {"News", 0}, {"Sport", 2},
+                                              {"Tennis", 3}, {"Scores", 3}, {"Art", 0}, {"Paint", 6}});
+    const std::vector<std::string> order{"Favorites", "Art", "Paint", "News", "Sport", "Scores", "Tennis", "zoo"};
+    tree.Root().Expand(false);
+    EXPECT_EQ(tree.Count(), 4);
+    EXPECT_EQ(tree.TotalCount(), 8);
+    // Places of made nodes whose neighbours still wait: nothing is made to count them.
+    TreeNode zoo = tree.Root().Children()[2];
+    EXPECT_EQ(tree.AbsoluteIndex(tree.Root()), 0);
+    EXPECT_EQ(tree.AbsoluteIndex(zoo), 7);
+    EXPECT_EQ(tree.AbsoluteIndex(TreeNode()), -1);
+    EXPECT_EQ(tree.Count(), 4);
+
+    // Each place leads to its node, making only the nodes on the way.
+    for (int i = 0; i < static_cast<int>(order.size()); ++i) {
+        TreeNode n = tree.NodeAtAbsoluteIndex(i);
+        ASSERT_TRUE(n) << i;
+        EXPECT_EQ(n.Text(), order[i]);
+        EXPECT_EQ(tree.AbsoluteIndex(n), i);
+    }
+    EXPECT_FALSE(tree.NodeAtAbsoluteIndex(8));
+    EXPECT_FALSE(tree.NodeAtAbsoluteIndex(-1));
+    EXPECT_EQ(tree.Count(), 8);
+
+    // A node added counts from then on, where its text places it.
+    tree.LoadOutline(std::vector<OutlineLine>{{"Favorites", -1}, {"News", 0}, {"Sport", 1}, {"Art", 0}});
+    TreeNode news = tree.NodeAtAbsoluteIndex(2);
+    ASSERT_TRUE(news);
+    EXPECT_EQ(tree.Count(), 3);  // the root's children; Sport still waits
+    tree.Add(news, "Press");
+    EXPECT_EQ(tree.TotalCount(), 5);
+    EXPECT_EQ(tree.NodeAtAbsoluteIndex(3).Text(), "Press");
+    EXPECT_EQ(tree.NodeAtAbsoluteIndex(4).Text(), "Sport");
+}
+
 TEST_F(FormsTest, ListRowsDragOntoTreeNodesWithHighlightAndEdgeScrolling) {
     Form form("TDragTest", "Drag", 420, 300);
     form.SetStayOnTop(true);  // nothing of another test program lies over the target
