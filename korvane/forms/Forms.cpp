@@ -643,6 +643,8 @@ void Form::SetClientSize(int width, int height) {
 
 int Form::ShowModal() {
     Application& app = Application::Instance();
+    // The window the user worked in gets the activation back, and its control the focus.
+    const HWND activeBefore = GetActiveWindow();
     std::vector<HWND> disabled;
     for (Form* f : app.Forms())
         if (f != this && IsWindowEnabled(f->Handle())) {
@@ -658,7 +660,14 @@ int Form::ShowModal() {
     }
     modal_ = false;
     for (HWND h : disabled) EnableWindow(h, TRUE);
+    // Before this form hides: a hidden active window hands the activation to whatever the
+    // platform picks, the hidden application window or another program, and the keys go
+    // nowhere until the user clicks.
+    if (activeBefore && activeBefore != hwnd_ && IsWindowVisible(activeBefore) && IsWindowEnabled(activeBefore))
+        ::SetActiveWindow(activeBefore);
     if (hwnd_) Hide();
+    if (Form* before = dynamic_cast<Form*>(FromHandle(activeBefore)); before && GetActiveWindow() == activeBefore)
+        before->FocusLastControl();
     return modalResult_;
 }
 
@@ -960,8 +969,9 @@ LRESULT CALLBACK Application::AppProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
         // Restored from outside (a second start restores the window it finds in the mapping).
         app.Restore();
     } else if (msg == WM_SETFOCUS) {
-        // The invisible application window passes the focus to the form the user works in.
-        Form* f = app.activeForm_ ? app.activeForm_ : app.mainForm_;
+        // The invisible application window passes the focus to the form the user works in
+        // (the main form when that one has gone).
+        Form* f = app.activeForm_ && IsWindowVisible(app.activeForm_->Handle()) ? app.activeForm_ : app.mainForm_;
         if (f && IsWindowVisible(f->Handle()) && IsWindowEnabled(f->Handle())) {
             ::SetFocus(f->Handle());
             return 0;

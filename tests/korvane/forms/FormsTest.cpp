@@ -374,6 +374,54 @@ TEST_F(FormsTest, EnterAndExitFollowTheFocusBetweenControlsNotTheActivation) {
     form.Hide();
 }
 
+TEST_F(FormsTest, AClosedModalFormGivesTheActivationAndTheFocusBack) {
+    Application& app = Application::Instance();
+    // The application window shows (without size) as in the running program, where the
+    // platform would otherwise hand it the activation of a closed question.
+    ShowWindow(app.Handle(), SW_SHOWNOACTIVATE);
+    Form form("TModalBackTest", "Back", 300, 200);
+    Edit a(&form), b(&form);
+    b.SetBounds(0, 40, 100, 20);
+    std::vector<WORD> keys;
+    b.OnKeyDown = [&](WORD& key, unsigned) { keys.push_back(key); };
+    form.Show();
+    struct Modal {
+        const char* name;
+        std::function<int()> run;
+    };
+    const Modal modals[] = {
+        {"question", [] {
+             MessageForm question("Sure ?", MsgDlgType::Confirmation, mbYesNo);
+             PostMessageA(question.Buttons()[1]->Handle(), BM_CLICK, 0, 0);
+             return question.ShowModal();
+         }},
+        {"text prompt", [] {
+             InputForm prompt("New Folder", "Name:", "");
+             PostMessageA(prompt.Handle(), WM_COMMAND, MAKEWPARAM(mrOk, BN_CLICKED),
+                          reinterpret_cast<LPARAM>(GetDlgItem(prompt.Handle(), mrOk)));
+             return prompt.ShowModal();
+         }},
+        {"dialog", [] {
+             Form dialog("TModalBackDialog", "Dialog", 200, 100, WS_CAPTION | WS_SYSMENU | WS_THICKFRAME);
+             PostMessageA(dialog.Handle(), WM_CLOSE, 0, 0);
+             return dialog.ShowModal();
+         }},
+    };
+    for (const Modal& m : modals) {
+        SCOPED_TRACE(m.name);
+        FocusOn(b);
+        EXPECT_NE(m.run(), mrNone);
+        EXPECT_EQ(GetActiveWindow(), form.Handle());
+        EXPECT_EQ(app.ActiveForm(), &form);
+        EXPECT_TRUE(b.Focused());
+        keys.clear();
+        PressKey(GetFocus(), VK_F4, false);
+        EXPECT_EQ(keys, (std::vector<WORD>{VK_F4}));
+    }
+    form.Hide();
+    ShowWindow(app.Handle(), SW_HIDE);
+}
+
 TEST_F(FormsTest, MinimiseHidesTheFormsAndRestoreGivesTheFocusBack) {
     Application& app = Application::Instance();
     Form form("TMinimizeTest", "Minimise", 300, 200);
