@@ -672,6 +672,13 @@ int Form::ShowModal() {
 }
 
 void Form::Close() {
+    // A request that arrives while this one is being decided (its question shows) is the same.
+    if (closing_) return;
+    closing_ = true;
+    struct Decided {
+        bool& flag;
+        ~Decided() { flag = false; }
+    } decided{closing_};
     bool canClose = true;
     if (OnCloseQuery) OnCloseQuery(canClose);
     if (!canClose) return;
@@ -749,8 +756,18 @@ LRESULT Form::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
     }
     switch (msg) {
     case WM_CLOSE:
+        if (Application::Instance().InMenuLoop()) {
+            Application::Instance().CloseAfterMenuLoop(hwnd_);
+            return 0;
+        }
         Close();
         return 0;
+    case WM_ENTERMENULOOP:
+        Application::Instance().MenuLoopEntered();
+        break;
+    case WM_EXITMENULOOP:
+        Application::Instance().MenuLoopLeft();
+        break;
     case WM_GETMINMAXINFO:
         if (onMinMax_) {
             onMinMax_(*reinterpret_cast<MINMAXINFO*>(lp));
@@ -944,6 +961,22 @@ void Application::BringToFront() {
     SetForegroundWindow(h);
 }
 
+void Application::MenuLoopLeft() {
+    if (menuLoops_ > 0) --menuLoops_;
+    if (menuLoops_ > 0) return;
+    // The loop is ending: the close requests it held come back through the message loop.
+    std::vector<HWND> pending;
+    pending.swap(closeAfterMenu_);
+    for (HWND form : pending)
+        if (IsWindow(form)) PostMessageA(form, WM_CLOSE, 0, 0);
+}
+
+void Application::CloseAfterMenuLoop(HWND form) {
+    if (std::find(closeAfterMenu_.begin(), closeAfterMenu_.end(), form) == closeAfterMenu_.end())
+        closeAfterMenu_.push_back(form);
+    EndMenu();
+}
+
 bool Application::Minimized() const { return minimized_ || (hwnd_ && IsIconic(hwnd_)); }
 
 void Application::HandleException(const std::exception& e) {
@@ -962,7 +995,8 @@ LRESULT CALLBACK Application::AppProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
         case SC_MINIMIZE: app.Minimize(); return 0;
         case SC_RESTORE: app.Restore(); return 0;
         case SC_CLOSE:
-            if (app.mainForm_) app.mainForm_->Close();
+            // As the form's own close request, so that an open menu is ended first.
+            if (app.mainForm_) SendMessageA(app.mainForm_->Handle(), WM_CLOSE, 0, 0);
             return 0;
         }
     } else if (msg == WM_SIZE && wp == SIZE_RESTORED && app.minimized_) {

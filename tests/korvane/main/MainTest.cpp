@@ -323,6 +323,76 @@ TEST_F(MainTest, ClosingAsksToSaveAndKeepsTheWindowState) {
     EXPECT_EQ(reg.ReadInteger("Height"), 400);
 }
 
+BOOL CALLBACK NoteShownMenu(HWND w, LPARAM found) {
+    char cls[16] = "";
+    GetClassNameA(w, cls, sizeof cls);
+    if (std::string(cls) == "#32768" && IsWindowVisible(w)) *reinterpret_cast<bool*>(found) = true;
+    return TRUE;
+}
+
+// Whether a menu of this thread shows (other test programs share the desktop).
+bool OwnMenuShows() {
+    bool shows = false;
+    EnumThreadWindows(GetCurrentThreadId(), NoteShownMenu, reinterpret_cast<LPARAM>(&shows));
+    return shows;
+}
+
+TEST_F(MainTest, ACloseRequestDuringAMenuEndsTheMenuThenClosesWithTheSaveQuestion) {
+    struct MenuCase {
+        const char* name;
+        std::function<void()> open;  // returns when its menu loop ends
+    };
+    const MenuCase menus[] = {
+        {"list's pop-up menu", [&] {
+             POINT p{10, 10};
+             ClientToScreen(main->ListLinks.Handle(), &p);
+             SendMessageA(main->ListLinks.Handle(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(main->ListLinks.Handle()),
+                          MAKELPARAM(p.x, p.y));
+         }},
+        {"menu bar", [&] { SendMessageA(main->Handle(), WM_SYSCOMMAND, SC_KEYMENU, 'f'); }},
+    };
+    for (const MenuCase& m : menus) {
+        SCOPED_TRACE(m.name);
+        OpenSample();
+        Focus(main->ListLinks);
+        main->Store.Modified = true;
+        prompter.asked.clear();
+        prompter.answers = {mrNo};
+        // A second request while the question shows is the same close.
+        prompter.OnAsk = [&] { SendMessageA(main->Handle(), WM_CLOSE, 0, 0); };
+        // The request arrives once the menu shows (a window of the menu class).
+        bool menuShown = false, endedByTest = false;
+        Timer watch;
+        watch.SetInterval(10);
+        DWORD start = GetTickCount();
+        watch.OnTimer = [&] {
+            if (!menuShown && OwnMenuShows()) {
+                menuShown = true;
+                PostMessageA(main->Handle(), WM_CLOSE, 0, 0);
+            }
+            if (GetTickCount() - start > 5000) {  // never ended: end it, so that the test goes on
+                endedByTest = true;
+                watch.SetEnabled(false);
+                EndMenu();
+            }
+        };
+        watch.SetEnabled(true);
+        m.open();
+        watch.SetEnabled(false);
+        EXPECT_TRUE(menuShown);
+        EXPECT_FALSE(endedByTest);
+        PumpMessages(5000, [&] { return Application::Instance().Terminated(); });
+        EXPECT_TRUE(Application::Instance().Terminated());
+        EXPECT_FALSE(main->Visible());
+        ASSERT_EQ(prompter.asked.size(), 1u);
+        EXPECT_EQ(prompter.asked[0].text, "Save the new modification ?");
+        prompter.OnAsk = nullptr;
+        main.reset();
+        Application::Instance().ProcessMessages();
+        Application::Instance().ClearTerminated();
+    }
+}
+
 TEST_F(MainTest, HandOverFillsTheAddDialogAndIgnoresMalformedBlocks) {
     OpenSample();
     struct HandCase {
