@@ -180,27 +180,33 @@ POINT NodeMiddle(const forms::TreeView& tree, forms::TreeNode node) {
     return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
 }
 
-// 80 folders of 1,000 records and one of 20,000, to be dragged into another.
-void DragBench(const std::string& dir) {
-    const std::string file = PrepareFile(dir, "drag.ldb", [](std::ofstream& out) {
-        char name[64];
-        WriteRecord(out, "Favorites\\Big\\", "");
-        for (int l = 1; l < 20000; ++l)
-            WriteRecord(out, "Favorites\\Big\\Link " + std::to_string(l), "http://big.example/" + std::to_string(l));
-        for (int f = 0; f < 80; ++f) {
-            std::snprintf(name, sizeof name, "Favorites\\Folder %04d\\", f);
-            WriteRecord(out, name, "");
-            for (int l = 1; l < 1000; ++l)
-                WriteRecord(out, name + std::string("Link ") + std::to_string(l), "http://site.example/" + std::to_string(l));
-        }
-    });
-    // Each run in a window of its own, over the file as written; the second only moves the records.
-    std::string now;
-    auto best = Best<2>([&] {
+// 80 folders of 1,000 records and one of 20,000, to be dragged into another. Sorted by path as
+// the program keeps its files, or with the links in number order ("Link 10" before "Link 2"),
+// as a file from elsewhere may be: then the move sorts the whole list.
+void WriteDragFile(std::ofstream& out, bool sorted) {
+    char name[64], link[32];
+    auto linkName = [&](int l) {
+        std::snprintf(link, sizeof link, sorted ? "Link %05d" : "Link %d", l);
+        return std::string(link);
+    };
+    WriteRecord(out, "Favorites\\Big\\", "");
+    for (int l = 1; l < 20000; ++l) WriteRecord(out, "Favorites\\Big\\" + linkName(l), "http://big.example/" + std::to_string(l));
+    for (int f = 0; f < 80; ++f) {
+        std::snprintf(name, sizeof name, "Favorites\\Folder %04d\\", f);
+        WriteRecord(out, name, "");
+        for (int l = 1; l < 1000; ++l) WriteRecord(out, name + linkName(l), "http://site.example/" + std::to_string(l));
+    }
+}
+
+// The drag of "Big" onto "Folder 0000": the whole command with the window's refill, and the
+// records' move alone; each run in a window of its own, once the window has made its sort keys.
+std::array<double, 2> TimeDragMove(const std::string& dir, std::string& now) {
+    return Best<2>([&] {
         std::array<double, 2> ms{};
         for (int storeOnly = 0; storeOnly < 2; ++storeOnly) {
             Window w(dir);
             w.main.Show();
+            forms::PumpMessages(10000, [&] { return w.main.Store.LinkList.SortKeysReady(); });
             w.main.ListLinks.SetSelected(0, true);  // "Big", the first folder of the root
             forms::TreeNode folder = w.main.TreeLinks.Root().FirstChild().NextSibling();
             POINT onto = NodeMiddle(w.main.TreeLinks, folder);
@@ -214,10 +220,18 @@ void DragBench(const std::string& dir) {
         }
         return ms;
     });
-    std::printf("%-44s %10.1f\n", "drag-move of a 20,000-record folder, refill", best[0]);
-    std::printf("%-44s %10.1f\n", "  the records' move alone", best[1]);
-    std::printf("%-44s %10s\n", "  now in", now.c_str());
-    DeleteFileA(file.c_str());
+}
+
+void DragBench(const std::string& dir) {
+    for (bool sorted : {true, false}) {
+        const std::string file = PrepareFile(dir, "drag.ldb", [&](std::ofstream& out) { WriteDragFile(out, sorted); });
+        std::string now;
+        std::array<double, 2> best = TimeDragMove(dir, now);
+        std::printf("%-44s %10.1f\n", sorted ? "drag-move of a 20,000-record folder, refill" : "  the same, file out of order (sorted whole)", best[0]);
+        std::printf("%-44s %10.1f\n", "    the records' move alone", best[1]);
+        if (now != "Favorites\\Folder 0000\\") std::printf("%-44s %10s\n", "    (ended in another folder)", now.c_str());
+        DeleteFileA(file.c_str());
+    }
 }
 
 // The Add command on the window's file, with the current folder at node: the dialog opened with
