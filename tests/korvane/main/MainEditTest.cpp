@@ -6,8 +6,6 @@
 #include "Paths.h"
 #include "Platform.h"
 
-#include <cstdio>
-
 namespace {
 
 using namespace forms;
@@ -296,24 +294,8 @@ TEST_F(MainEditTest, NewFolderInTheDialogGoesIntoTheCurrentFolderAndStaysAfterCa
 
 TEST_F(MainEditTest, DialogTreeIsMadeAsItIsOpenedAndANewFolderShowsOnce) {
     // 20 folders of 50 folders each, sorted by path as the program keeps them.
-    const std::string file = dir + "\\folders.ldb";
-    {
-        std::ofstream out(file, std::ios::binary);
-        auto put = [&](const std::string& path) {
-            TLinkRecord r = MakeLinkRecord(path, "", Dos(2000, 1, 1), FolderType);
-            out.write(reinterpret_cast<const char*>(&r), sizeof r);
-        };
-        char name[64];
-        for (int f = 0; f < 20; ++f) {
-            std::snprintf(name, sizeof name, "Favorites\\Folder %02d\\", f);
-            put(name);
-            for (int g = 0; g < 50; ++g) put(name + std::string("Sub ") + (g < 10 ? "0" : "") + std::to_string(g) + "\\");
-        }
-    }
-    SetSetting("LastOpenFile", file);
-    Create();
-    main->Show();
-    WaitForShown(main->TreeLinks);
+    OpenFolders(FolderGrid(20, 50, [](int f) { return "Folder " + TwoDigits(f); },
+                           [](int g) { return "Sub " + TwoDigits(g); }));
     auto children = [](TreeNode n) {
         std::vector<std::string> texts;
         for (TreeNode c : n.Children()) texts.push_back(c.Text());

@@ -120,6 +120,35 @@ protected:
         WaitForShown(main->TreeLinks);
     }
 
+    // Opens, as the last file used, a link file of folder records with these paths, in order.
+    void OpenFolders(const std::vector<std::string>& folders) {
+        const std::string path = dir + "\\folders.ldb";
+        {
+            std::ofstream out(path, std::ios::binary);
+            for (const std::string& p : folders) {
+                TLinkRecord r = MakeLinkRecord(p, "", Dos(2001, 1, 1), FolderType);
+                out.write(reinterpret_cast<const char*>(&r), sizeof r);
+            }
+        }
+        SetSetting("LastOpenFile", path);
+        Create();
+        main->Show();
+        WaitForShown(main->TreeLinks);
+    }
+    // Folders below the root (named by topName), each followed by its subfolders (subName).
+    static std::vector<std::string> FolderGrid(int tops, int subs, const std::function<std::string(int)>& topName,
+                                               const std::function<std::string(int)>& subName) {
+        std::vector<std::string> folders;
+        for (int f = 0; f < tops; ++f) {
+            const std::string top = std::string(RootFolder) + topName(f) + "\\";
+            folders.push_back(top);
+            for (int g = 0; g < subs; ++g) folders.push_back(top + subName(g) + "\\");
+        }
+        return folders;
+    }
+    // A number with at least two digits.
+    static std::string TwoDigits(int n) { return (n < 10 ? "0" : "") + std::to_string(n); }
+
     std::vector<std::string> Rows(int column = 0) const {
         std::vector<std::string> rows;
         int n = static_cast<int>(SendMessageA(main->ListLinks.Handle(), LVM_GETITEMCOUNT, 0, 0));

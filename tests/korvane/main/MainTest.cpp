@@ -609,25 +609,10 @@ TEST_F(MainTest, ShiftClickMakesTheLastClickedEntryCurrent) {
 
 TEST_F(MainTest, FolderTreeOfManyFoldersIsMadeAsItIsOpenedAndFoundWhereverAsked) {
     // 30 folders of 30 subfolders each, the last with one deeper folder.
-    std::string path = dir + "\\many.ldb";
-    {
-        std::ofstream out(path, std::ios::binary);
-        auto write = [&](const std::string& p) {
-            TLinkRecord r = MakeLinkRecord(p, "", Dos(2001, 1, 1), FolderType);
-            out.write(reinterpret_cast<const char*>(&r), sizeof r);
-        };
-        char name[64];
-        for (int f = 0; f < 30; ++f) {
-            std::snprintf(name, sizeof name, "Favorites\\Top %02d\\", f);
-            write(name);
-            for (int g = 0; g < 30; ++g) write(name + std::string("Sub ") + std::to_string(10 + g) + "\\");
-        }
-        write("Favorites\\Top 29\\Sub 39\\Deep\\");
-    }
-    SetSetting("LastOpenFile", path);
-    Create();
-    main->Show();
-    WaitForShown(main->TreeLinks);
+    std::vector<std::string> folders = FolderGrid(30, 30, [](int f) { return "Top " + TwoDigits(f); },
+                                                  [](int g) { return "Sub " + std::to_string(10 + g); });
+    folders.push_back("Favorites\\Top 29\\Sub 39\\Deep\\");
+    OpenFolders(folders);
     EXPECT_EQ(main->TreeLinks.Count(), 31);  // the root and its children
     EXPECT_TRUE(Node("Top 03").HasChildren());
 
