@@ -98,6 +98,8 @@ void TFAddItem::BuildLayout() {
     EditName.SetMaxLength(static_cast<int>(MaxUrlLength));
     TreeViewAdd.SetIndent(19);
     TreeViewAdd.ChangeDelay = 50;
+    // The main window's order; the nodes are made as the folders are opened, like the main tree's.
+    TreeViewAdd.SortByText = true;
 
     anchors_.Add(EditDescription, akLeft | akTop | akRight);
     anchors_.Add(BCaptureTitle, akTop | akRight);
@@ -167,24 +169,10 @@ void TFAddItem::FormShow() {
 
 void TFAddItem::FillTree() {
     TreeViewAdd.BeginUpdate();
-    TreeViewAdd.Clear();
-    std::vector<TOutlineLine> lines = ReadOutline(Context.Store->FolderOutline());
-    std::vector<TreeNode> nodes;
-    nodes.reserve(lines.size());
-    for (const TOutlineLine& line : lines)
-        nodes.push_back(TreeViewAdd.Add(line.Parent >= 0 ? nodes[line.Parent] : TreeNode(), line.Text));
-    TreeNode root = TreeViewAdd.Root();
-    if (root) {
-        // The same order as the main window's tree, which sorts by text.
-        SendMessageA(TreeViewAdd.Handle(), TVM_SORTCHILDREN, TRUE, reinterpret_cast<LPARAM>(root.Handle()));
-        root.Expand(false);
-        root.SetImageIndex(2);
-        root.SetSelectedIndex(2);
-        root.SetStateIndex(-1);
-    }
+    LoadFolderTree(TreeViewAdd, Context.Store->FolderOutline());
     TreeViewAdd.EndUpdate();
     SetFolderPath(Context.Store->CurrentFolder());
-    if (TreeViewAdd.Count() > 1)
+    if (TreeViewAdd.TotalCount() > 1)
         if (TreeNode node = FolderNodeOf(TreeViewAdd, Context.Store->CurrentFolder())) node.Select();
 }
 
@@ -267,7 +255,7 @@ void TFAddItem::BNewFolderClick() {
     if (current) {
         current.Select();
         SetFolderPath(NodeFolderPath(current));
-        LastFolderNodeIndex = NodePosition(TreeViewAdd, current);
+        LastFolderNodeIndex = TreeViewAdd.AbsoluteIndex(current);
     } else {
         LastFolderNodeIndex = 0;
     }
@@ -290,12 +278,10 @@ void TFAddItem::BNewFolderClick() {
     store.LinkList.Sort();
     if (Context.InsertFolder) Context.InsertFolder(parent, name);
 
+    // Placed among its siblings by text (SortByText), which is all the sort there is to do.
     if (TreeNode node = FolderNodeOf(TreeViewAdd, parent)) TreeViewAdd.Add(node, name);
-    if (TreeNode again = NodeAtPosition(TreeViewAdd, LastFolderNodeIndex)) {
-        SendMessageA(TreeViewAdd.Handle(), TVM_SORTCHILDREN, TRUE, reinterpret_cast<LPARAM>(again.Handle()));
-        again.Select();
-    }
-    if (TreeViewAdd.Count() <= 2) TreeViewAdd.Root().Expand(true);
+    if (TreeNode again = TreeViewAdd.NodeAtAbsoluteIndex(LastFolderNodeIndex)) again.Select();
+    if (TreeViewAdd.TotalCount() <= 2) TreeViewAdd.Root().Expand(true);
     if (Context.Refill) Context.Refill();
     store.Modified = true;
 }

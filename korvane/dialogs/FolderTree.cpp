@@ -9,14 +9,6 @@ namespace {
 
 HTREEITEM Item(TFolderTree::Node n) { return static_cast<HTREEITEM>(const_cast<void*>(n)); }
 
-// The node after n in depth-first order.
-TreeNode NextInTree(TreeNode n) {
-    if (TreeNode c = n.FirstChild()) return c;
-    for (; n; n = n.Parent())
-        if (TreeNode s = n.NextSibling()) return s;
-    return {};
-}
-
 }  // namespace
 
 TFolderTree::Node TTreeAdapter::Root() const { return tree_.Root().Handle(); }
@@ -37,15 +29,22 @@ TreeNode FolderNodeOf(const forms::TreeView& tree, const std::string& folderPath
     return node && NodeFolderPath(node) == folderPath ? node : TreeNode();
 }
 
-int NodePosition(const forms::TreeView& tree, TreeNode node) {
-    int position = 0;
-    for (TreeNode n = tree.Root(); n; n = NextInTree(n), ++position)
-        if (n == node) return position;
-    return -1;
-}
-
-TreeNode NodeAtPosition(const forms::TreeView& tree, int position) {
-    TreeNode n = tree.Root();
-    for (int i = 0; n && i < position; ++i) n = NextInTree(n);
-    return n;
+TreeNode LoadFolderTree(forms::TreeView& tree, const std::string& folderOutline) {
+    // The platform's tree slows down with every node it holds, and a file may have a hundred
+    // thousand folders: the nodes are made as the folders are opened.
+    std::vector<forms::OutlineLine> lines;
+    {
+        std::vector<TOutlineLine> outline = ReadOutline(folderOutline);
+        lines.reserve(outline.size());
+        for (TOutlineLine& line : outline) lines.push_back({std::move(line.Text), line.Parent});
+    }
+    tree.LoadOutline(std::move(lines));
+    TreeNode root = tree.Root();
+    if (root) {
+        root.Expand(false);
+        root.SetImageIndex(2);
+        root.SetSelectedIndex(2);
+        root.SetStateIndex(-1);
+    }
+    return root;
 }

@@ -23,6 +23,6 @@ private:
 std::string NodeFolderPath(forms::TreeNode node);
 // The node of exactly this folder path; no node when the tree has no node for the whole path.
 forms::TreeNode FolderNodeOf(const forms::TreeView& tree, const std::string& folderPath);
-// A node's place in the whole tree, counted depth first from the root (0); -1 when not found.
-int NodePosition(const forms::TreeView& tree, forms::TreeNode node);
-forms::TreeNode NodeAtPosition(const forms::TreeView& tree, int position);
+// Fills the tree with the folders of an outline (FolderOutline) as the user opens them, and
+// shows the root (the root's picture, its children); returns the root.
+forms::TreeNode LoadFolderTree(forms::TreeView& tree, const std::string& folderOutline);

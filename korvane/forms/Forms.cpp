@@ -643,6 +643,8 @@ void Form::SetClientSize(int width, int height) {
 
 int Form::ShowModal() {
     Application& app = Application::Instance();
+    // The window the user worked in gets the activation back, and its control the focus.
+    const HWND activeBefore = GetActiveWindow();
     std::vector<HWND> disabled;
     for (Form* f : app.Forms())
         if (f != this && IsWindowEnabled(f->Handle())) {
@@ -658,11 +660,25 @@ int Form::ShowModal() {
     }
     modal_ = false;
     for (HWND h : disabled) EnableWindow(h, TRUE);
+    // Before this form hides: a hidden active window hands the activation to whatever the
+    // platform picks, the hidden application window or another program, and the keys go
+    // nowhere until the user clicks.
+    if (activeBefore && activeBefore != hwnd_ && IsWindowVisible(activeBefore) && IsWindowEnabled(activeBefore))
+        ::SetActiveWindow(activeBefore);
     if (hwnd_) Hide();
+    if (Form* before = dynamic_cast<Form*>(FromHandle(activeBefore)); before && GetActiveWindow() == activeBefore)
+        before->FocusLastControl();
     return modalResult_;
 }
 
 void Form::Close() {
+    // A request that arrives while this one is being decided (its question shows) is the same.
+    if (closing_) return;
+    closing_ = true;
+    struct Decided {
+        bool& flag;
+        ~Decided() { flag = false; }
+    } decided{closing_};
     bool canClose = true;
     if (OnCloseQuery) OnCloseQuery(canClose);
     if (!canClose) return;
@@ -740,8 +756,18 @@ LRESULT Form::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
     }
     switch (msg) {
     case WM_CLOSE:
+        if (Application::Instance().InMenuLoop()) {
+            Application::Instance().CloseAfterMenuLoop(hwnd_);
+            return 0;
+        }
         Close();
         return 0;
+    case WM_ENTERMENULOOP:
+        Application::Instance().MenuLoopEntered();
+        break;
+    case WM_EXITMENULOOP:
+        Application::Instance().MenuLoopLeft();
+        break;
     case WM_GETMINMAXINFO:
         if (onMinMax_) {
             onMinMax_(*reinterpret_cast<MINMAXINFO*>(lp));
@@ -935,6 +961,22 @@ void Application::BringToFront() {
     SetForegroundWindow(h);
 }
 
+void Application::MenuLoopLeft() {
+    if (menuLoops_ > 0) --menuLoops_;
+    if (menuLoops_ > 0) return;
+    // The loop is ending: the close requests it held come back through the message loop.
+    std::vector<HWND> pending;
+    pending.swap(closeAfterMenu_);
+    for (HWND form : pending)
+        if (IsWindow(form)) PostMessageA(form, WM_CLOSE, 0, 0);
+}
+
+void Application::CloseAfterMenuLoop(HWND form) {
+    if (std::find(closeAfterMenu_.begin(), closeAfterMenu_.end(), form) == closeAfterMenu_.end())
+        closeAfterMenu_.push_back(form);
+    EndMenu();
+}
+
 bool Application::Minimized() const { return minimized_ || (hwnd_ && IsIconic(hwnd_)); }
 
 void Application::HandleException(const std::exception& e) {
@@ -953,15 +995,17 @@ LRESULT CALLBACK Application::AppProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
         case SC_MINIMIZE: app.Minimize(); return 0;
         case SC_RESTORE: app.Restore(); return 0;
         case SC_CLOSE:
-            if (app.mainForm_) app.mainForm_->Close();
+            // As the form's own close request, so that an open menu is ended first.
+            if (app.mainForm_) SendMessageA(app.mainForm_->Handle(), WM_CLOSE, 0, 0);
             return 0;
         }
     } else if (msg == WM_SIZE && wp == SIZE_RESTORED && app.minimized_) {
         // Restored from outside (a second start restores the window it finds in the mapping).
         app.Restore();
     } else if (msg == WM_SETFOCUS) {
-        // The invisible application window passes the focus to the form the user works in.
-        Form* f = app.activeForm_ ? app.activeForm_ : app.mainForm_;
+        // The invisible application window passes the focus to the form the user works in
+        // (the main form when that one has gone).
+        Form* f = app.activeForm_ && IsWindowVisible(app.activeForm_->Handle()) ? app.activeForm_ : app.mainForm_;
         if (f && IsWindowVisible(f->Handle()) && IsWindowEnabled(f->Handle())) {
             ::SetFocus(f->Handle());
             return 0;

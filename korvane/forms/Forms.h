@@ -225,6 +225,7 @@ private:
     void ControlFocused(Control* c);
 
     bool modal_ = false;
+    bool closing_ = false;
     int modalResult_ = mrNone;
     bool shownOnce_ = false;
     FormPosition position_ = FormPosition::Designed;
@@ -293,6 +294,15 @@ public:
     // Shows an exception that reached a window procedure.
     void HandleException(const std::exception& e);
 
+    // Menu loops of this thread (a menu bar's or a pop-up menu's), which run messages inside
+    // them. A close request that arrives during one ends the menu and waits for the loop to
+    // finish: a form closed from inside the loop would leave the menu open over nothing, and
+    // the loop would swallow the end of the program.
+    void MenuLoopEntered() { ++menuLoops_; }
+    void MenuLoopLeft();
+    bool InMenuLoop() const { return menuLoops_ > 0; }
+    void CloseAfterMenuLoop(HWND form);
+
     std::function<void()> OnActiveFormChange;
     Event OnMinimize;
     Event OnRestore;
@@ -312,6 +322,8 @@ private:
     bool minimized_ = false;
     bool restoring_ = false;
     bool terminated_ = false;
+    int menuLoops_ = 0;
+    std::vector<HWND> closeAfterMenu_;
 };
 
 // Runs the message loop for at most ms milliseconds, or until done() returns true.

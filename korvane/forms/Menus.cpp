@@ -218,7 +218,11 @@ bool Menu::DispatchShortCut(WORD key, unsigned shift) {
 void PopupMenu::Popup(int x, int y, HWND owner) {
     if (OnPopup) OnPopup();
     SetForegroundWindow(owner);
+    // No loop notifications reach the owner with TPM_NONOTIFY: the loop is told here.
+    Application& app = Application::Instance();
+    app.MenuLoopEntered();
     UINT id = TrackPopupMenu(Handle(), TPM_RIGHTBUTTON | TPM_RETURNCMD | TPM_NONOTIFY, x, y, 0, owner, nullptr);
+    app.MenuLoopLeft();
     PostMessageA(owner, WM_NULL, 0, 0);
     if (id) DispatchMenuCommand(id);
 }

@@ -170,6 +170,9 @@ void TreeView::LoadOutline(std::vector<OutlineLine> lines) {
         if (lines[i].Parent >= 0) o.children[next[lines[i].Parent]++] = i;
         else o.topLines.push_back(i);
     }
+    o.descendants.assign(n, 0);
+    for (int i = n - 1; i >= 0; --i)  // children come after their parents
+        if (lines[i].Parent >= 0) o.descendants[lines[i].Parent] += 1 + o.descendants[i];
     o.lines = std::move(lines);
     outline_ = std::move(o);
     InsertLines(TVI_ROOT, outline_.topLines);
@@ -231,6 +234,54 @@ TreeNode TreeView::Selected() const {
 }
 
 int TreeView::Count() const { return static_cast<int>(SendMessageA(hwnd_, TVM_GETCOUNT, 0, 0)); }
+
+HTREEITEM TreeView::Next(HTREEITEM item, UINT relation) const {
+    return reinterpret_cast<HTREEITEM>(SendMessageA(hwnd_, TVM_GETNEXTITEM, relation, reinterpret_cast<LPARAM>(item)));
+}
+
+// Walks the made nodes only: a node whose children wait answers from the outline. (Each
+// message to the platform's tree costs time per node it holds.)
+int TreeView::Descendants(HTREEITEM item) const {
+    const LPARAM pending = GetItem(hwnd_, item, TVIF_PARAM).lParam;
+    if (pending > 0 && pending <= static_cast<LPARAM>(outline_.lines.size())) return outline_.descendants[pending - 1];
+    int n = 0;
+    for (HTREEITEM c = Next(item, TVGN_CHILD); c; c = Next(c, TVGN_NEXT)) n += 1 + Descendants(c);
+    return n;
+}
+
+int TreeView::TotalCount() const {
+    int n = 0;
+    for (HTREEITEM top = Next(nullptr, TVGN_ROOT); top; top = Next(top, TVGN_NEXT)) n += 1 + Descendants(top);
+    return n;
+}
+
+int TreeView::AbsoluteIndex(TreeNode node) const {
+    if (!node) return -1;
+    int index = 0;
+    for (HTREEITEM n = node.Handle(); n;) {
+        for (HTREEITEM s = Next(n, TVGN_PREVIOUS); s; s = Next(s, TVGN_PREVIOUS)) index += 1 + Descendants(s);
+        n = Next(n, TVGN_PARENT);
+        if (n) ++index;  // the parent itself comes before its children
+    }
+    return index;
+}
+
+TreeNode TreeView::NodeAtAbsoluteIndex(int index) const {
+    if (index < 0) return {};
+    for (HTREEITEM n = Next(nullptr, TVGN_ROOT); n;) {
+        if (index == 0) return {this, n};
+        const int below = Descendants(n);
+        if (index <= below) {
+            MakeChildren(TreeNode(this, n));
+            n = Next(n, TVGN_CHILD);
+            index -= 1;
+        } else {
+            index -= 1 + below;
+            n = Next(n, TVGN_NEXT);
+        }
+    }
+    return {};
+}
 
 TreeNode TreeView::NodeAt(int x, int y) const {
     TVHITTESTINFO hit{};
@@ -299,7 +350,7 @@ bool TreeView::HandleNotify(NMHDR* hdr, LRESULT& result) {
     case TVN_SELCHANGEDA:
     case TVN_SELCHANGEDW:
         if (OnSelect) OnSelect(Selected());
-        if (ChangeDelay) SetTimer(hwnd_, 1, ChangeDelay, nullptr);
+        if (ChangeDelay) changePending_ = SetTimer(hwnd_, 1, ChangeDelay, nullptr) != 0;
         else if (OnChange) OnChange(Selected());
         return true;
     case TVN_ITEMEXPANDINGA:
@@ -342,6 +393,7 @@ bool TreeView::HandleNotify(NMHDR* hdr, LRESULT& result) {
 LRESULT TreeView::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
     if (msg == WM_TIMER && wp == 1) {
         KillTimer(hwnd_, 1);
+        changePending_ = false;
         if (OnChange) OnChange(Selected());
         return 0;
     }

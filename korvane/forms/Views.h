@@ -77,6 +77,13 @@ public:
     TreeNode Selected() const;
     // The nodes made so far.
     int Count() const;
+    // The nodes of the whole tree, made or still waiting in the outline.
+    int TotalCount() const;
+    // A node's place in the whole tree, counted depth first from the first top node (0), the
+    // nodes not made yet included; -1 for no node. Makes no node.
+    int AbsoluteIndex(TreeNode node) const;
+    // The node at that place, making only the nodes on the way to it; none past the end.
+    TreeNode NodeAtAbsoluteIndex(int index) const;
     TreeNode NodeAt(int x, int y) const;
     // Repainting stops until the last EndUpdate.
     void BeginUpdate();
@@ -96,6 +103,8 @@ public:
 
     bool SortByText = false;
     UINT ChangeDelay = 0;  // ms between a selection change and OnChange
+    // A selection change waits for its delayed OnChange.
+    bool ChangePending() const { return changePending_; }
     std::function<void(TreeNode)> OnChange;
     std::function<void(TreeNode, bool& allow)> OnChanging;
     // Raised at once when the selection has changed, before the delayed OnChange.
@@ -113,15 +122,20 @@ private:
                     int pendingLine) const;
     // Makes the nodes of these outline lines below parent.
     void InsertLines(HTREEITEM parent, std::vector<int> lines) const;
+    // The nodes below item in the whole tree, counted from the outline where they wait.
+    int Descendants(HTREEITEM item) const;
+    HTREEITEM Next(HTREEITEM item, UINT relation) const;
     // The outline of the last LoadOutline: each line's children, in outline order.
     struct Outline {
         std::vector<OutlineLine> lines;
         std::vector<int> childStart;  // children of line i: children[childStart[i] .. childStart[i + 1])
         std::vector<int> children;
         std::vector<int> topLines;
+        std::vector<int> descendants;  // the lines below line i, at any depth
     };
     Outline outline_;
     int updating_ = 0;
+    bool changePending_ = false;
     HTREEITEM editing_ = nullptr;  // the node whose label is being edited
 };
 

@@ -45,24 +45,8 @@ void TFMainKvKorvane::FillLinkList(const TRecordRefs& records) {
 void TFMainKvKorvane::BuildFolderTree() {
     TreeLinks.BeginUpdate();
     clickedNode_ = TreeNode();
-    // The nodes are made as the user opens the folders: the platform's tree slows down with
-    // every node it holds, and a file may have a hundred thousand folders.
-    std::vector<OutlineLine> lines;
-    {
-        std::vector<TOutlineLine> outline = ReadOutline(Store.FolderOutline());
-        lines.reserve(outline.size());
-        for (TOutlineLine& line : outline) lines.push_back({std::move(line.Text), line.Parent});
-    }
-    TreeLinks.LoadOutline(std::move(lines));
-    TreeNode root = TreeLinks.Root();
-    if (root) {
-        // Only the root's children show.
-        root.Expand(false);
-        root.SetImageIndex(2);
-        root.SetSelectedIndex(2);
-        root.SetStateIndex(-1);
-        root.Select();
-    }
+    // Only the root's children show.
+    if (TreeNode root = LoadFolderTree(TreeLinks, Store.FolderOutline())) root.Select();
     TreeLinks.EndUpdate();
 }
 

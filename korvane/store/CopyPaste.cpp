@@ -28,9 +28,6 @@ TLinkRecord WithPath(const TLinkRecord& r, std::string_view path) {
     return c;
 }
 
-// Records by exact path: string views into records that must not move while the index lives.
-using PathIndex = std::unordered_map<std::string_view, std::vector<int>>;
-
 // Removes from buffer the copies of an entry that is not to be pasted or moved.
 void DropFromBuffer(std::vector<TLinkRecord>& buffer, const std::vector<std::pair<std::string, bool>>& drops) {
     if (drops.empty()) return;
@@ -75,9 +72,11 @@ std::vector<std::vector<int>> CaptureRecords(const TLinkList& list, const std::v
     }
     for (int i = 0; i < list.Count(); ++i) {
         std::string_view p = list[i].GetPath();
-        auto range = links.equal_range(p);
-        for (auto it = range.first; it != range.second; ++it)
-            if (!firstLinkOnly || found[it->second].empty()) found[it->second].push_back(i);
+        if (!links.empty()) {
+            auto range = links.equal_range(p);
+            for (auto it = range.first; it != range.second; ++it)
+                if (!firstLinkOnly || found[it->second].empty()) found[it->second].push_back(i);
+        }
         folders.ForEachMatch(ExtractFilePath(p), [&](int k) { found[k].push_back(i); });
     }
     return found;
@@ -85,16 +84,27 @@ std::vector<std::vector<int>> CaptureRecords(const TLinkList& list, const std::v
 
 }  // namespace
 
-void LinkStore::PasteRecords(const std::vector<TLinkRecord>& buffer, const std::string& dest) {
+void LinkStore::PasteRecords(const std::vector<TLinkRecord>& buffer, const std::string& dest, std::vector<bool> keep) {
     const int existing = LinkList.Count();
-    // Records by exact path: the list's below dest, then the new ones in order. The views point
-    // into the list and into added, neither of which changes size before the end.
-    PathIndex byPath;
+    if (keep.empty()) keep.assign(existing, true);
+    // Records by exact path, each path's records chained in order: the list's below dest that
+    // stay, then the new ones. The views point into the list and into added, neither of which
+    // changes size before the end.
+    std::vector<int> next(existing + buffer.size(), -1);
+    struct Chain {
+        int first, last;
+    };
+    std::unordered_map<std::string_view, Chain> byPath;
+    byPath.reserve(buffer.size() * 2);
+    auto append = [&](std::string_view p, int i) {
+        auto [it, added] = byPath.try_emplace(p, Chain{i, i});
+        if (!added) it->second.last = next[it->second.last] = i;
+    };
     for (int i = 0; i < existing; ++i) {
         std::string_view p = LinkList[i].GetPath();
-        if (StartsWith(p, dest)) byPath[p].push_back(i);
+        if (keep[i] && StartsWith(p, dest)) append(p, i);
     }
-    std::vector<bool> keep(existing, true), keepAdded;
+    std::vector<bool> keepAdded;
     std::vector<TLinkRecord> added;
     added.reserve(buffer.size());
     keepAdded.reserve(buffer.size());
@@ -105,25 +115,22 @@ void LinkStore::PasteRecords(const std::vector<TLinkRecord>& buffer, const std::
         auto it = byPath.find(path);
         if (it != byPath.end()) {
             // The first record of that path still in the list goes.
-            for (int& i : it->second) {
-                if (i < 0) continue;
-                if (i < existing) keep[i] = false;
-                else keepAdded[i - existing] = false;
-                i = -1;
+            for (int i = it->second.first; i >= 0; i = next[i]) {
+                std::vector<bool>::reference alive = i < existing ? keep[i] : keepAdded[i - existing];
+                if (!alive) continue;
+                alive = false;
                 break;
             }
         }
         added.push_back(WithPath(c, path));
         keepAdded.push_back(true);
-        byPath[added.back().GetPath()].push_back(existing + static_cast<int>(added.size()) - 1);
+        append(added.back().GetPath(), existing + static_cast<int>(added.size()) - 1);
     }
-    byPath.clear();
-    LinkList.Compact(keep);
     size_t out = 0;
     for (size_t k = 0; k < added.size(); ++k)
         if (keepAdded[k]) added[out++] = added[k];
     added.resize(out);
-    LinkList.AddSorted(added);
+    LinkList.Merge(keep, added);
 }
 
 bool LinkStore::CopyEntries(const TListing& selected) {
@@ -229,6 +236,9 @@ void LinkStore::CaptureDragEntries(const TListing& selected) {
         DragNames.push_back(ClassicStyle ? Concat(e.Path, e.Name, "=", e.ItemType) : Concat(e.Name, "=", e.ItemType));
     }
     const std::vector<std::vector<int>> found = CaptureRecords(LinkList, entries, prefixes, false);
+    size_t total = 0;
+    for (const std::vector<int>& f : found) total += f.size();
+    DragBuffer.reserve(total);
     for (size_t k = 0; k < selected.size(); ++k) {
         for (int i : found[k]) {
             std::string_view p = LinkList[i].GetPath();
@@ -285,8 +295,8 @@ bool LinkStore::MoveEntries(const std::string& target, const TFolderTree& tree,
         if (m.second) folderPaths.push_back(DragSource + m.first + "\\");
         else linkPaths.push_back(ClassicStyle ? m.first : DragSource + m.first);
     }
-    RemoveRecords(folderPaths, linkPaths);
-    PasteRecords(DragBuffer, target);
+    // One pass over the list for both: most records keep their place.
+    PasteRecords(DragBuffer, target, KeepUnless(folderPaths, linkPaths));
     SetCurrentFolder(target);
     Changed();
     return true;

@@ -41,18 +41,23 @@ void LinkStore::ReplacePrefix(const std::string& oldPrefix, const std::string& n
     }
 }
 
-void LinkStore::RemoveRecords(const std::vector<std::string>& folderPrefixes,
-                              const std::vector<std::string>& linkPaths) {
+std::vector<bool> LinkStore::KeepUnless(const std::vector<std::string>& folderPrefixes,
+                                        const std::vector<std::string>& linkPaths) const {
     PrefixSet folders;
     for (const std::string& prefix : folderPrefixes) folders.Add(prefix, 0);
     const std::unordered_set<std::string_view> links(linkPaths.begin(), linkPaths.end());
     std::vector<bool> keep(LinkList.Count(), true);
     for (int i = 0; i < LinkList.Count(); ++i) {
         std::string_view p = LinkList[i].GetPath();
-        if (links.count(p)) keep[i] = false;
+        if (!links.empty() && links.count(p)) keep[i] = false;
         else folders.ForEachMatch(p, [&](int) { keep[i] = false; });
     }
-    LinkList.Compact(keep);
+    return keep;
+}
+
+void LinkStore::RemoveRecords(const std::vector<std::string>& folderPrefixes,
+                              const std::vector<std::string>& linkPaths) {
+    LinkList.Compact(KeepUnless(folderPrefixes, linkPaths));
 }
 
 bool LinkStore::NewFolder(const std::string& name) {

@@ -237,6 +237,23 @@ void TLinkList::Sort() {
     // Every key is valid now; KeyValid is all ones already.
 }
 
+namespace {
+
+// The sort keys of new records and their order by key, ties by position.
+void KeysInOrder(const std::vector<TLinkRecord>& records, std::vector<std::string>& keys, std::vector<SortItem>& order) {
+    const size_t m = records.size();
+    if (m >= 1000) PrepareFastSortKeys();
+    keys.resize(m);
+    order.resize(m);
+    for (size_t k = 0; k < m; ++k) {
+        keys[k] = AnsiSortKey(records[k].GetPath());
+        order[k].Index = static_cast<int>(k);
+    }
+    SortByKeys(order.data(), m, 0, keys);
+}
+
+}  // namespace
+
 void TLinkList::AddSorted(const std::vector<TLinkRecord>& records) {
     const int n = Count();
     bool inOrder = SortKeysReady();
@@ -247,14 +264,9 @@ void TLinkList::AddSorted(const std::vector<TLinkRecord>& records) {
         return;
     }
     const size_t m = records.size();
-    if (m >= 1000) PrepareFastSortKeys();
-    std::vector<std::string> added(m);
-    std::vector<SortItem> order(m);
-    for (size_t k = 0; k < m; ++k) {
-        added[k] = AnsiSortKey(records[k].GetPath());
-        order[k].Index = static_cast<int>(k);
-    }
-    SortByKeys(order.data(), m, 0, added);
+    std::vector<std::string> added;
+    std::vector<SortItem> order;
+    KeysInOrder(records, added, order);
 
     // Merged from the back in place: only the records after the first new one move. A new
     // record goes after the records of equal key, as after a stable sort of the list with the
@@ -276,4 +288,63 @@ void TLinkList::AddSorted(const std::vector<TLinkRecord>& records) {
             --k;
         }
     }
+}
+
+void TLinkList::Merge(const std::vector<bool>& keep, const std::vector<TLinkRecord>& records) {
+    const int n = Count();
+    // The one pass needs the kept records' keys, in order; else the two steps do it.
+    bool inOrder = true;
+    for (int i = 0, last = -1; inOrder && i < n; ++i) {
+        if (!keep[i]) continue;
+        inOrder = KeyValid[i] && (last < 0 || Keys[last] <= Keys[i]);
+        last = i;
+    }
+    if (!inOrder) {
+        Compact(keep);
+        AddSorted(records);
+        return;
+    }
+    const size_t m = records.size();
+    std::vector<std::string> added;
+    std::vector<SortItem> order;
+    KeysInOrder(records, added, order);
+
+    // Every record's place in the result: a kept one after the new ones of smaller key, a new
+    // one after the kept ones of equal key (as AddSorted places them).
+    std::vector<int> place(n, -1), newPlace(m);
+    int p = 0;
+    size_t b = 0;
+    for (int i = 0; i < n; ++i) {
+        if (!keep[i]) continue;
+        for (; b < m && Keys[i] > added[order[b].Index]; ++b) newPlace[order[b].Index] = p++;
+        place[i] = p++;
+    }
+    for (; b < m; ++b) newPlace[order[b].Index] = p++;
+    const int total = p;
+
+    // Kept records moving towards the front go first, from the front: the slot each takes is
+    // free (a removed record's, or one that moved on already), as their places rise with their
+    // positions. Those moving towards the back go from the back, for the same reason. The new
+    // records fill the slots left.
+    if (total > n) {
+        Records.resize(total);
+        Keys.resize(total);
+    }
+    for (int i = 0; i < n; ++i)
+        if (place[i] >= 0 && place[i] < i) {
+            Records[place[i]] = Records[i];
+            Keys[place[i]] = std::move(Keys[i]);
+        }
+    for (int i = n - 1; i >= 0; --i)
+        if (place[i] > i) {
+            Records[place[i]] = Records[i];
+            Keys[place[i]] = std::move(Keys[i]);
+        }
+    for (size_t k = 0; k < m; ++k) {
+        Records[newPlace[k]] = records[k];
+        Keys[newPlace[k]] = std::move(added[k]);
+    }
+    Records.resize(total);
+    Keys.resize(total);
+    KeyValid.assign(total, 1);
 }

@@ -73,6 +73,9 @@ public:
     // Appends the records and sorts the list, with the result of Add for each and Sort, but in
     // one pass over the list when it is in order already.
     void AddSorted(const std::vector<TLinkRecord>& records);
+    // Compact(keep), then AddSorted(records), with the same result; when the records kept are in
+    // order, each record moves at most once (those between the changes stay where they are).
+    void Merge(const std::vector<bool>& keep, const std::vector<TLinkRecord>& records);
     // Makes the sort keys of up to budget records that have none, so that the next Sort finds
     // them made (the window does this in idle time after a file was read). True when every
     // record has its key.

@@ -80,11 +80,13 @@ private:
     bool CheckFolderName(const std::string& name, bool emptyIsRefused);
     bool FolderTaken(const std::string& folderPath) const;
     void ReplacePrefix(const std::string& oldPrefix, const std::string& newPrefix);
-    // Removes, in one pass, the records below any of the folder prefixes (exact) and the records
-    // whose path is one of linkPaths.
+    // Marks false, in one pass, the records below any of the folder prefixes (exact) and the
+    // records whose path is one of linkPaths; RemoveRecords removes them.
+    std::vector<bool> KeepUnless(const std::vector<std::string>& folderPrefixes, const std::vector<std::string>& linkPaths) const;
     void RemoveRecords(const std::vector<std::string>& folderPrefixes, const std::vector<std::string>& linkPaths);
-    // Re-creates the buffer's records below dest, replacing records of the same path, and sorts.
-    void PasteRecords(const std::vector<TLinkRecord>& buffer, const std::string& dest);
+    // Re-creates the buffer's records below dest, replacing records of the same path, and sorts;
+    // with keep, the records it marks false are removed first (in the same pass).
+    void PasteRecords(const std::vector<TLinkRecord>& buffer, const std::string& dest, std::vector<bool> keep = {});
     void Changed();
     void UpdateCommandStates();
 

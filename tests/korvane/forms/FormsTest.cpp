@@ -364,7 +364,7 @@ TEST_F(FormsTest, EnterAndExitFollowTheFocusBetweenControlsNotTheActivation) {
     DestroyWindow(plain);
     SetForegroundWindow(form.Handle());
     SetActiveWindow(form.Handle());
-    PumpMessages(50);
+    PumpMessages(2000, [&] { return b.Focused(); });
     EXPECT_TRUE(events.empty()) << events.front();
     if (GetActiveWindow() == form.Handle()) {
         EXPECT_TRUE(b.Focused());
@@ -372,6 +372,54 @@ TEST_F(FormsTest, EnterAndExitFollowTheFocusBetweenControlsNotTheActivation) {
     FocusOn(a);
     EXPECT_EQ(events, (std::vector<std::string>{"exit b", "enter a"}));
     form.Hide();
+}
+
+TEST_F(FormsTest, AClosedModalFormGivesTheActivationAndTheFocusBack) {
+    Application& app = Application::Instance();
+    // The application window shows (without size) as in the running program, where the
+    // platform would otherwise hand it the activation of a closed question.
+    ShowWindow(app.Handle(), SW_SHOWNOACTIVATE);
+    Form form("TModalBackTest", "Back", 300, 200);
+    Edit a(&form), b(&form);
+    b.SetBounds(0, 40, 100, 20);
+    std::vector<WORD> keys;
+    b.OnKeyDown = [&](WORD& key, unsigned) { keys.push_back(key); };
+    form.Show();
+    struct Modal {
+        const char* name;
+        std::function<int()> run;
+    };
+    const Modal modals[] = {
+        {"question", [] {
+             MessageForm question("Sure ?", MsgDlgType::Confirmation, mbYesNo);
+             PostMessageA(question.Buttons()[1]->Handle(), BM_CLICK, 0, 0);
+             return question.ShowModal();
+         }},
+        {"text prompt", [] {
+             InputForm prompt("New Folder", "Name:", "");
+             PostMessageA(prompt.Handle(), WM_COMMAND, MAKEWPARAM(mrOk, BN_CLICKED),
+                          reinterpret_cast<LPARAM>(GetDlgItem(prompt.Handle(), mrOk)));
+             return prompt.ShowModal();
+         }},
+        {"dialog", [] {
+             Form dialog("TModalBackDialog", "Dialog", 200, 100, WS_CAPTION | WS_SYSMENU | WS_THICKFRAME);
+             PostMessageA(dialog.Handle(), WM_CLOSE, 0, 0);
+             return dialog.ShowModal();
+         }},
+    };
+    for (const Modal& m : modals) {
+        SCOPED_TRACE(m.name);
+        FocusOn(b);
+        EXPECT_NE(m.run(), mrNone);
+        EXPECT_EQ(GetActiveWindow(), form.Handle());
+        EXPECT_EQ(app.ActiveForm(), &form);
+        EXPECT_TRUE(b.Focused());
+        keys.clear();
+        PressKey(GetFocus(), VK_F4, false);
+        EXPECT_EQ(keys, (std::vector<WORD>{VK_F4}));
+    }
+    form.Hide();
+    ShowWindow(app.Handle(), SW_HIDE);
 }
 
 TEST_F(FormsTest, MinimiseHidesTheFormsAndRestoreGivesTheFocusBack) {
@@ -494,6 +542,46 @@ TEST_F(FormsTest, TreeMakesNodesAsTheyAreOpenedOrWalked) {
     EXPECT_EQ(deleted.size(), 8u);
     EXPECT_EQ(tree.Count(), 1);
     EXPECT_FALSE(tree.Root().HasChildren());
+}
+
+TEST_F(FormsTest, TreeCountsPlacesOverNodesNotMadeYet) {
+    Form form("TPlaceTest", "Places", 300, 300);
+    TreeView tree(&form);
+    tree.SortByText = true;
+    // Depth first, by text: Favorites, Art, Paint, News, Sport, Scores, Tennis, zoo.
+    tree.LoadOutline(std::vector<OutlineLine>{{"Favorites", -1}, {"zoo", 0}, {"News", 0}, {"Sport", 2},
+                                              {"Tennis", 3}, {"Scores", 3}, {"Art", 0}, {"Paint", 6}});
+    const std::vector<std::string> order{"Favorites", "Art", "Paint", "News", "Sport", "Scores", "Tennis", "zoo"};
+    tree.Root().Expand(false);
+    EXPECT_EQ(tree.Count(), 4);
+    EXPECT_EQ(tree.TotalCount(), 8);
+    // Places of made nodes whose neighbours still wait: nothing is made to count them.
+    TreeNode zoo = tree.Root().Children()[2];
+    EXPECT_EQ(tree.AbsoluteIndex(tree.Root()), 0);
+    EXPECT_EQ(tree.AbsoluteIndex(zoo), 7);
+    EXPECT_EQ(tree.AbsoluteIndex(TreeNode()), -1);
+    EXPECT_EQ(tree.Count(), 4);
+
+    // Each place leads to its node, making only the nodes on the way.
+    for (int i = 0; i < static_cast<int>(order.size()); ++i) {
+        TreeNode n = tree.NodeAtAbsoluteIndex(i);
+        ASSERT_TRUE(n) << i;
+        EXPECT_EQ(n.Text(), order[i]);
+        EXPECT_EQ(tree.AbsoluteIndex(n), i);
+    }
+    EXPECT_FALSE(tree.NodeAtAbsoluteIndex(8));
+    EXPECT_FALSE(tree.NodeAtAbsoluteIndex(-1));
+    EXPECT_EQ(tree.Count(), 8);
+
+    // A node added counts from then on, where its text places it.
+    tree.LoadOutline(std::vector<OutlineLine>{{"Favorites", -1}, {"News", 0}, {"Sport", 1}, {"Art", 0}});
+    TreeNode news = tree.NodeAtAbsoluteIndex(2);
+    ASSERT_TRUE(news);
+    EXPECT_EQ(tree.Count(), 3);  // the root's children; Sport still waits
+    tree.Add(news, "Press");
+    EXPECT_EQ(tree.TotalCount(), 5);
+    EXPECT_EQ(tree.NodeAtAbsoluteIndex(3).Text(), "Press");
+    EXPECT_EQ(tree.NodeAtAbsoluteIndex(4).Text(), "Sport");
 }
 
 TEST_F(FormsTest, ListRowsDragOntoTreeNodesWithHighlightAndEdgeScrolling) {

@@ -21,6 +21,11 @@ namespace {
 class NoQuestions : public forms::Prompter {
 public:
     int Ask(const std::string&, forms::MsgDlgType, unsigned, bool) override { return forms::mrNo; }
+    // The one text asked for, a new folder's name.
+    bool Query(const std::string&, const std::string&, std::string& value) override {
+        value = "New one";
+        return true;
+    }
 };
 
 double Ms(Clock::time_point a) { return std::chrono::duration<double, std::milli>(Clock::now() - a).count(); }
@@ -175,30 +180,84 @@ POINT NodeMiddle(const forms::TreeView& tree, forms::TreeNode node) {
     return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
 }
 
-// 80 folders of 1,000 records and one of 20,000, to be dragged into another.
-void DragBench(const std::string& dir) {
-    const std::string file = PrepareFile(dir, "drag.ldb", [](std::ofstream& out) {
-        char name[64];
-        WriteRecord(out, "Favorites\\Big\\", "");
-        for (int l = 1; l < 20000; ++l)
-            WriteRecord(out, "Favorites\\Big\\Link " + std::to_string(l), "http://big.example/" + std::to_string(l));
-        for (int f = 0; f < 80; ++f) {
-            std::snprintf(name, sizeof name, "Favorites\\Folder %04d\\", f);
-            WriteRecord(out, name, "");
-            for (int l = 1; l < 1000; ++l)
-                WriteRecord(out, name + std::string("Link ") + std::to_string(l), "http://site.example/" + std::to_string(l));
+// 80 folders of 1,000 records and one of 20,000, to be dragged into another. Sorted by path as
+// the program keeps its files, or with the links in number order ("Link 10" before "Link 2"),
+// as a file from elsewhere may be: then the move sorts the whole list.
+void WriteDragFile(std::ofstream& out, bool sorted) {
+    char name[64], link[32];
+    auto linkName = [&](int l) {
+        std::snprintf(link, sizeof link, sorted ? "Link %05d" : "Link %d", l);
+        return std::string(link);
+    };
+    WriteRecord(out, "Favorites\\Big\\", "");
+    for (int l = 1; l < 20000; ++l) WriteRecord(out, "Favorites\\Big\\" + linkName(l), "http://big.example/" + std::to_string(l));
+    for (int f = 0; f < 80; ++f) {
+        std::snprintf(name, sizeof name, "Favorites\\Folder %04d\\", f);
+        WriteRecord(out, name, "");
+        for (int l = 1; l < 1000; ++l) WriteRecord(out, name + linkName(l), "http://site.example/" + std::to_string(l));
+    }
+}
+
+// The drag of "Big" onto "Folder 0000": the whole command with the window's refill, and the
+// records' move alone; each run in a window of its own, once the window has made its sort keys.
+std::array<double, 2> TimeDragMove(const std::string& dir, std::string& now) {
+    return Best<2>([&] {
+        std::array<double, 2> ms{};
+        for (int storeOnly = 0; storeOnly < 2; ++storeOnly) {
+            Window w(dir);
+            w.main.Show();
+            forms::PumpMessages(10000, [&] { return w.main.Store.LinkList.SortKeysReady(); });
+            w.main.ListLinks.SetSelected(0, true);  // "Big", the first folder of the root
+            forms::TreeNode folder = w.main.TreeLinks.Root().FirstChild().NextSibling();
+            POINT onto = NodeMiddle(w.main.TreeLinks, folder);
+            TTreeAdapter tree(w.main.TreeLinks);
+            auto t = Clock::now();
+            w.main.ListLinksStartDrag();
+            if (storeOnly) w.main.Store.MoveEntries(w.main.NodeFolder(folder), tree, folder.Handle());
+            else w.main.TreeLinksDragDrop(&w.main.ListLinks, onto.x, onto.y);
+            ms[storeOnly] = Ms(t);
+            now = w.main.Store.CurrentFolder();
         }
+        return ms;
     });
-    Window w(dir);
-    w.main.Show();
-    w.main.ListLinks.SetSelected(0, true);  // "Big", the first folder of the root
-    POINT onto = NodeMiddle(w.main.TreeLinks, w.main.TreeLinks.Root().FirstChild().NextSibling());
+}
+
+void DragBench(const std::string& dir) {
+    for (bool sorted : {true, false}) {
+        const std::string file = PrepareFile(dir, "drag.ldb", [&](std::ofstream& out) { WriteDragFile(out, sorted); });
+        std::string now;
+        std::array<double, 2> best = TimeDragMove(dir, now);
+        std::printf("%-44s %10.1f\n", sorted ? "drag-move of a 20,000-record folder, refill" : "  the same, file out of order (sorted whole)", best[0]);
+        std::printf("%-44s %10.1f\n", "    the records' move alone", best[1]);
+        if (now != "Favorites\\Folder 0000\\") std::printf("%-44s %10s\n", "    (ended in another folder)", now.c_str());
+        DeleteFileA(file.c_str());
+    }
+}
+
+// The Add command on the window's file, with the current folder at node: the dialog opened with
+// its tree, and a New Folder there.
+void TimeAddDialog(Window& w, forms::TreeNode node) {
+    TFAddItem addItem;
+    w.main.AddItem = &addItem;
+    w.main.Store.SetCurrentFolder(w.main.NodeFolder(node));
+    // The user looks at the window for a moment first (its sort keys are made meanwhile).
+    forms::PumpMessages(10000, [&] { return w.main.Store.LinkList.SortKeysReady(); });
+    double shown = 0, newFolder = 0;
     auto t = Clock::now();
-    w.main.ListLinksStartDrag();
-    w.main.TreeLinksDragDrop(&w.main.ListLinks, onto.x, onto.y);
-    std::printf("%-44s %10.1f\n", "drag-move of a 20,000-record folder, refill", Ms(t));
-    std::printf("%-44s %10s\n", "  now in", w.main.Store.CurrentFolder().c_str());
-    DeleteFileA(file.c_str());
+    auto show = addItem.OnShow;
+    addItem.OnShow = [&] {
+        show();
+        shown = Ms(t);
+        auto n = Clock::now();
+        addItem.BNewFolderClick();
+        newFolder = Ms(n);
+        addItem.SetModalResult(forms::mrCancel);
+    };
+    w.main.AddClick();
+    std::printf("%-44s %10.1f\n", "Add dialog opened over them, tree shown", shown);
+    std::printf("%-44s %10d\n", "  its tree nodes made", addItem.TreeViewAdd.Count());
+    std::printf("%-44s %10.1f\n", "  New Folder in the dialog", newFolder);
+    w.main.AddItem = nullptr;
 }
 
 // 100 folders of 999 folders each: the tree is made as it is opened.
@@ -221,6 +280,7 @@ void FolderBench(const std::string& dir) {
     forms::TreeNode deep = w.main.FolderNode("Favorites\\Folder 00099\\Sub 998\\");
     std::printf("%-44s %10.1f\n", "find the node of an unopened folder", Ms(t));
     std::printf("%-44s %10s\n", "  found", deep ? deep.Text().c_str() : "(none)");
+    TimeAddDialog(w, deep);
     DeleteFileA(file.c_str());
 }
 
@@ -291,7 +351,10 @@ void BenchEditing(const std::string& dir) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    // Parts named on the command line run alone: show, drag, folders, flat, editing.
+    std::vector<std::string> parts(argv + 1, argv + argc);
+    auto wanted = [&](const char* part) { return parts.empty() || std::find(parts.begin(), parts.end(), part) != parts.end(); };
     forms::Application& app = forms::Application::Instance();
     app.SetTitle("KorvaneBench");
     app.Initialize();
@@ -300,89 +363,93 @@ int main() {
     std::string dir = std::string(tmp) + "kvbench";
     CreateDirectoryA(dir.c_str(), nullptr);
     std::string file = dir + "\\big.ldb";
-    {
-        // 1,000 folders of 99 links each, sorted by path as the program keeps them.
-        std::ofstream out(file, std::ios::binary);
-        char name[64];
-        for (int f = 0; f < 1000; ++f) {
-            std::snprintf(name, sizeof name, "Favorites\\Folder %04d\\", f);
-            TLinkRecord r = MakeLinkRecord(name, "", 0x30210000, FolderType);
-            out.write(reinterpret_cast<const char*>(&r), sizeof r);
-            for (int l = 0; l < 99; ++l) {
-                std::string path = std::string(name) + "Link " + std::to_string(l);
-                std::string url = "http://site" + std::to_string(f) + ".example/page" + std::to_string(l);
-                TLinkRecord link = MakeLinkRecord(path, url, 0x30210000 + ((l % 28) << 16), UrlType);
-                out.write(reinterpret_cast<const char*>(&link), sizeof link);
+    if (wanted("show")) {
+        {
+            // 1,000 folders of 99 links each, sorted by path as the program keeps them.
+            std::ofstream out(file, std::ios::binary);
+            char name[64];
+            for (int f = 0; f < 1000; ++f) {
+                std::snprintf(name, sizeof name, "Favorites\\Folder %04d\\", f);
+                TLinkRecord r = MakeLinkRecord(name, "", 0x30210000, FolderType);
+                out.write(reinterpret_cast<const char*>(&r), sizeof r);
+                for (int l = 0; l < 99; ++l) {
+                    std::string path = std::string(name) + "Link " + std::to_string(l);
+                    std::string url = "http://site" + std::to_string(f) + ".example/page" + std::to_string(l);
+                    TLinkRecord link = MakeLinkRecord(path, url, 0x30210000 + ((l % 28) << 16), UrlType);
+                    out.write(reinterpret_cast<const char*>(&link), sizeof link);
+                }
             }
         }
-    }
-    OpenNext(file);
-    std::printf("%-44s %10s\n", "step (100,000 records)", "ms");
-    {
-        Window w(dir);
-        TFMainKvKorvane& main = w.main;
-        auto t = Clock::now();
-        main.Show();
-        std::printf("%-44s %10.1f\n", "first show: load, fill list, build tree", Ms(t));
-        std::printf("%-44s %10d\n", "  rows shown / tree nodes", main.ListLinks.Count());
-        std::printf("%-44s %10d\n", "", main.TreeLinks.Count());
+        OpenNext(file);
+        std::printf("%-44s %10s\n", "step (100,000 records)", "ms");
+        {
+            Window w(dir);
+            TFMainKvKorvane& main = w.main;
+            auto t = Clock::now();
+            main.Show();
+            std::printf("%-44s %10.1f\n", "first show: load, fill list, build tree", Ms(t));
+            std::printf("%-44s %10d\n", "  rows shown / tree nodes", main.ListLinks.Count());
+            std::printf("%-44s %10d\n", "", main.TreeLinks.Count());
 
-        t = Clock::now();
-        main.ViewStyleClick(true);
-        std::printf("%-44s %10.1f\n", "Classic style refill (all links)", Ms(t));
-        std::printf("%-44s %10d\n", "  rows shown", main.ListLinks.Count());
-        for (int column : {1, 0, 2}) {
             t = Clock::now();
-            main.ListLinksColumnClick(column);
-            std::printf("%-44s %10.1f\n", column == 1 ? "sort all links by URL" : column == 0 ? "  by description" : "  by date", Ms(t));
+            main.ViewStyleClick(true);
+            std::printf("%-44s %10.1f\n", "Classic style refill (all links)", Ms(t));
+            std::printf("%-44s %10d\n", "  rows shown", main.ListLinks.Count());
+            for (int column : {1, 0, 2}) {
+                t = Clock::now();
+                main.ListLinksColumnClick(column);
+                std::printf("%-44s %10.1f\n", column == 1 ? "sort all links by URL" : column == 0 ? "  by description" : "  by date", Ms(t));
+            }
+
+            main.EditFind.SetFocus();
+            t = Clock::now();
+            main.EditFind.SetText("k 7");
+            std::printf("%-44s %10.1f\n", "find refill, 3 characters", Ms(t));
+            std::printf("%-44s %10d\n", "  rows shown", main.ListLinks.Count());
+
+            t = Clock::now();
+            main.ListLinksColumnClick(1);
+            std::printf("%-44s %10.1f\n", "sort the find result by URL", Ms(t));
+
+            main.ViewStyleClick(false);
+            t = Clock::now();
+            main.Store.LoadLinkFile(file);
+            std::printf("%-44s %10.1f\n", "load the file again", Ms(t));
+            t = Clock::now();
+            main.FillLinkList();
+            std::printf("%-44s %10.1f\n", "Explorer style refill", Ms(t));
+            t = Clock::now();
+            main.BuildFolderTree();
+            std::printf("%-44s %10.1f\n", "rebuild the folder tree", Ms(t));
+
+            std::string plainFile = dir + "\\plain.ldb";
+            const TLinkList& list = main.Store.LinkList;
+            double plain = BestMs([&] { PlainWrite(plainFile, list.Data(), list.Count() * sizeof(TLinkRecord)); });
+            double save = BestMs([&] {
+                main.Store.Modified = true;
+                main.FileSave();
+            });
+            std::printf("%-44s %10.1f\n", "plain write of the file's bytes", plain);
+            std::printf("%-44s %10.1f\n", "Save (target: within 2x the plain write)", save);
+            std::printf("%-44s %10.2f\n", "  ratio", save / plain);
+            DeleteFileA(plainFile.c_str());
+            main.Store.Modified = false;
         }
-
-        main.EditFind.SetFocus();
-        t = Clock::now();
-        main.EditFind.SetText("k 7");
-        std::printf("%-44s %10.1f\n", "find refill, 3 characters", Ms(t));
-        std::printf("%-44s %10d\n", "  rows shown", main.ListLinks.Count());
-
-        t = Clock::now();
-        main.ListLinksColumnClick(1);
-        std::printf("%-44s %10.1f\n", "sort the find result by URL", Ms(t));
-
-        main.ViewStyleClick(false);
-        t = Clock::now();
-        main.Store.LoadLinkFile(file);
-        std::printf("%-44s %10.1f\n", "load the file again", Ms(t));
-        t = Clock::now();
-        main.FillLinkList();
-        std::printf("%-44s %10.1f\n", "Explorer style refill", Ms(t));
-        t = Clock::now();
-        main.BuildFolderTree();
-        std::printf("%-44s %10.1f\n", "rebuild the folder tree", Ms(t));
-
-        std::string plainFile = dir + "\\plain.ldb";
-        const TLinkList& list = main.Store.LinkList;
-        double plain = BestMs([&] { PlainWrite(plainFile, list.Data(), list.Count() * sizeof(TLinkRecord)); });
-        double save = BestMs([&] {
-            main.Store.Modified = true;
-            main.FileSave();
-        });
-        std::printf("%-44s %10.1f\n", "plain write of the file's bytes", plain);
-        std::printf("%-44s %10.1f\n", "Save (target: within 2x the plain write)", save);
-        std::printf("%-44s %10.2f\n", "  ratio", save / plain);
-        DeleteFileA(plainFile.c_str());
-        main.Store.Modified = false;
+        {
+            // The same again in a process whose window system is already warmed up.
+            Window again(dir);
+            auto t = Clock::now();
+            again.main.Show();
+            std::printf("%-44s %10.1f\n", "second window's first show", Ms(t));
+        }
     }
-    {
-        // The same again in a process whose window system is already warmed up.
-        Window again(dir);
-        auto t = Clock::now();
-        again.main.Show();
-        std::printf("%-44s %10.1f\n", "second window's first show", Ms(t));
+    if (wanted("drag")) DragBench(dir);
+    if (wanted("folders")) FolderBench(dir);
+    if (wanted("flat")) FlatBench(dir);
+    if (wanted("editing")) {
+        WriteEditingFile(file);
+        BenchEditing(dir);
     }
-    DragBench(dir);
-    FolderBench(dir);
-    FlatBench(dir);
-    WriteEditingFile(file);
-    BenchEditing(dir);
 
     forms::Registry reg;
     reg.DeleteKey("\\SOFTWARE\\KorvaneBench");

@@ -252,6 +252,56 @@ TEST_F(MainEditTest, NewFolderInTheDialogGoesIntoTheCurrentFolderAndStaysAfterCa
     EXPECT_EQ(Paths(), paths);
 }
 
+TEST_F(MainEditTest, DialogTreeIsMadeAsItIsOpenedAndANewFolderShowsOnce) {
+    // 20 folders of 50 folders each, sorted by path as the program keeps them.
+    OpenFolders(FolderGrid(20, 50, [](int f) { return "Folder " + TwoDigits(f); },
+                           [](int g) { return "Sub " + TwoDigits(g); }));
+    auto children = [](TreeNode n) {
+        std::vector<std::string> texts;
+        for (TreeNode c : n.Children()) texts.push_back(c.Text());
+        return texts;
+    };
+    auto sevenInDialog = [&] { return addItem->TreeViewAdd.NodeAtAbsoluteIndex(1 + 7 * 51); };
+
+    ChooseFolder("Folder 07");
+    prompter.inputs = {std::string("Zeta")};
+    int result = WhileShown([&] { main->AddClick(); }, [&] {
+        TreeView& tree = addItem->TreeViewAdd;
+        EXPECT_EQ(tree.TotalCount(), 1 + 20 + 20 * 50);
+        EXPECT_EQ(tree.Count(), 1 + 20);  // the root and the folders it shows
+        EXPECT_EQ(tree.Selected().Text(), "Folder 07");
+        // Into the current folder, whose folders have not been made yet.
+        Click(addItem->BNewFolder);
+        EXPECT_EQ(addItem->LastFolderNodeIndex, 1 + 7 * 51);
+        EXPECT_EQ(tree.Selected().Text(), "Folder 07");
+        EXPECT_EQ(tree.Count(), 1 + 20 + 51);
+        tree.Selected().Expand(false);
+        std::vector<std::string> made = children(tree.Selected());
+        EXPECT_EQ(made.size(), 51u);
+        EXPECT_EQ(std::count(made.begin(), made.end(), "Zeta"), 1);
+        EXPECT_EQ(made.back(), "Zeta");
+        Click(addItem->BCancel);
+    });
+    EXPECT_EQ(result, mrCancel);
+    std::vector<std::string> shown = children(Node("Folder 07"));
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), "Zeta"), 1);
+    EXPECT_EQ(shown.size(), 51u);
+
+    // Opened again deeper down: the new folder comes from the file's records now, once.
+    ChooseFolder("Folder 07/Sub 30");
+    result = WhileShown([&] { main->AddClick(); }, [&] {
+        TreeView& tree = addItem->TreeViewAdd;
+        EXPECT_EQ(tree.TotalCount(), 1 + 20 + 20 * 50 + 1);
+        EXPECT_EQ(tree.Count(), 1 + 20 + 51);
+        EXPECT_EQ(tree.Selected().Text(), "Sub 30");
+        EXPECT_EQ(tree.AbsoluteIndex(tree.Selected()), 1 + 7 * 51 + 1 + 30);
+        std::vector<std::string> made = children(sevenInDialog());
+        EXPECT_EQ(std::count(made.begin(), made.end(), "Zeta"), 1);
+        Click(addItem->BCancel);
+    });
+    EXPECT_EQ(result, mrCancel);
+}
+
 TEST_F(MainEditTest, HandOverOpensThePrefilledDialogAndOkAddsToTheCurrentFolder) {
     OpenSample();
     ChooseFolder("News/Sport");

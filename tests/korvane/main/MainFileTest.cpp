@@ -105,7 +105,7 @@ protected:
     void Show() {
         if (!main) Create();
         main->Show();
-        PumpMessages(50);
+        WaitForShown(main->TreeLinks);
     }
 
     // The open list's paths, in order.

@@ -117,8 +117,37 @@ protected:
         SetSetting("LastOpenFile", WriteLinks("links.ldb"));
         Create();
         main->Show();
-        PumpMessages(100);
+        WaitForShown(main->TreeLinks);
     }
+
+    // Opens, as the last file used, a link file of folder records with these paths, in order.
+    void OpenFolders(const std::vector<std::string>& folders) {
+        const std::string path = dir + "\\folders.ldb";
+        {
+            std::ofstream out(path, std::ios::binary);
+            for (const std::string& p : folders) {
+                TLinkRecord r = MakeLinkRecord(p, "", Dos(2001, 1, 1), FolderType);
+                out.write(reinterpret_cast<const char*>(&r), sizeof r);
+            }
+        }
+        SetSetting("LastOpenFile", path);
+        Create();
+        main->Show();
+        WaitForShown(main->TreeLinks);
+    }
+    // Folders below the root (named by topName), each followed by its subfolders (subName).
+    static std::vector<std::string> FolderGrid(int tops, int subs, const std::function<std::string(int)>& topName,
+                                               const std::function<std::string(int)>& subName) {
+        std::vector<std::string> folders;
+        for (int f = 0; f < tops; ++f) {
+            const std::string top = std::string(RootFolder) + topName(f) + "\\";
+            folders.push_back(top);
+            for (int g = 0; g < subs; ++g) folders.push_back(top + subName(g) + "\\");
+        }
+        return folders;
+    }
+    // A number with at least two digits.
+    static std::string TwoDigits(int n) { return (n < 10 ? "0" : "") + std::to_string(n); }
 
     std::vector<std::string> Rows(int column = 0) const {
         std::vector<std::string> rows;
@@ -154,22 +183,45 @@ protected:
         ASSERT_TRUE(c.Focused());
     }
 
-    // Selects a tree node with the tree focused and waits for the delayed change. The change
-    // only counts while the tree keeps the focus, which another test program on the desktop may
-    // take for a moment: then it is tried again.
+    // Selects a tree node with the tree focused and waits for the tree's delayed change to reach
+    // the window. The change counts only while the tree has the focus, which another test program
+    // on the desktop may take for a moment: then the attempt is made again from where the caller
+    // left the window, the current entry included (a failed attempt may have moved it).
     void ChooseFolder(const std::string& path) {
         const std::string want = std::string(RootFolder) + (path.empty() ? "" : Replace(path) + "\\");
-        for (int attempt = 0; attempt < 5 && main->Store.CurrentFolder() != want; ++attempt) {
-            Focus(main->TreeLinks);
-            if (Node(path).Selected()) {
+        TreeView& tree = main->TreeLinks;
+        if (main->Store.CurrentFolder() == want && Node(path).Selected()) return;
+        const int itemIndex = main->CurrentItemIndex;
+        const auto change = tree.OnChange;
+        bool focusedAtChange = false;
+        tree.OnChange = [&](TreeNode n) {
+            focusedAtChange = tree.Focused();
+            change(n);
+        };
+        // Selects a node and waits for its change to run.
+        auto select = [&](TreeNode n) {
+            focusedAtChange = false;
+            n.Select();
+            PumpMessages(5000, [&] { return !tree.ChangePending(); });
+        };
+        bool chosen = false;
+        for (int attempt = 0; attempt < 5 && !chosen; ++attempt) {
+            main->CurrentItemIndex = itemIndex;
+            Focus(tree);
+            if (Node(path).Selected()) {  // a change needs another node first
                 for (TreeNode c : Node("").Children())
-                    if (c != Node(path)) { c.Select(); break; }
-                PumpMessages(200);
-                Focus(main->TreeLinks);
+                    if (c != Node(path)) {
+                        select(c);
+                        break;
+                    }
+                main->CurrentItemIndex = itemIndex;
+                Focus(tree);
             }
-            Node(path).Select();
-            PumpMessages(1000, [&] { return main->Store.CurrentFolder() == want; });
+            select(Node(path));
+            chosen = focusedAtChange && main->Store.CurrentFolder() == want;
         }
+        tree.OnChange = change;
+        ASSERT_TRUE(chosen) << path;
         ASSERT_EQ(main->Store.CurrentFolder(), want);
     }
     static std::string Replace(std::string s) {

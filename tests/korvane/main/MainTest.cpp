@@ -78,7 +78,7 @@ TEST_F(MainTest, FirstRunWithoutAFileOffersTheFavoritesImport) {
         };
         main->FavoritesFolder = "C:\\Favorites here";
         main->Show();
-        PumpMessages(50);
+        WaitForShown(main->TreeLinks);
         ASSERT_EQ(prompter.asked.size(), 1u);
         EXPECT_EQ(prompter.asked[0].text, "Do you want to import favorites links from Internet Explorer ?");
         EXPECT_EQ(prompter.asked[0].type, MsgDlgType::Information);
@@ -323,6 +323,76 @@ TEST_F(MainTest, ClosingAsksToSaveAndKeepsTheWindowState) {
     EXPECT_EQ(reg.ReadInteger("Height"), 400);
 }
 
+BOOL CALLBACK NoteShownMenu(HWND w, LPARAM found) {
+    char cls[16] = "";
+    GetClassNameA(w, cls, sizeof cls);
+    if (std::string(cls) == "#32768" && IsWindowVisible(w)) *reinterpret_cast<bool*>(found) = true;
+    return TRUE;
+}
+
+// Whether a menu of this thread shows (other test programs share the desktop).
+bool OwnMenuShows() {
+    bool shows = false;
+    EnumThreadWindows(GetCurrentThreadId(), NoteShownMenu, reinterpret_cast<LPARAM>(&shows));
+    return shows;
+}
+
+TEST_F(MainTest, ACloseRequestDuringAMenuEndsTheMenuThenClosesWithTheSaveQuestion) {
+    struct MenuCase {
+        const char* name;
+        std::function<void()> open;  // returns when its menu loop ends
+    };
+    const MenuCase menus[] = {
+        {"list's pop-up menu", [&] {
+             POINT p{10, 10};
+             ClientToScreen(main->ListLinks.Handle(), &p);
+             SendMessageA(main->ListLinks.Handle(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(main->ListLinks.Handle()),
+                          MAKELPARAM(p.x, p.y));
+         }},
+        {"menu bar", [&] { SendMessageA(main->Handle(), WM_SYSCOMMAND, SC_KEYMENU, 'f'); }},
+    };
+    for (const MenuCase& m : menus) {
+        SCOPED_TRACE(m.name);
+        OpenSample();
+        Focus(main->ListLinks);
+        main->Store.Modified = true;
+        prompter.asked.clear();
+        prompter.answers = {mrNo};
+        // A second request while the question shows is the same close.
+        prompter.OnAsk = [&] { SendMessageA(main->Handle(), WM_CLOSE, 0, 0); };
+        // The request arrives once the menu shows (a window of the menu class).
+        bool menuShown = false, endedByTest = false;
+        Timer watch;
+        watch.SetInterval(10);
+        DWORD start = GetTickCount();
+        watch.OnTimer = [&] {
+            if (!menuShown && OwnMenuShows()) {
+                menuShown = true;
+                PostMessageA(main->Handle(), WM_CLOSE, 0, 0);
+            }
+            if (GetTickCount() - start > 5000) {  // never ended: end it, so that the test goes on
+                endedByTest = true;
+                watch.SetEnabled(false);
+                EndMenu();
+            }
+        };
+        watch.SetEnabled(true);
+        m.open();
+        watch.SetEnabled(false);
+        EXPECT_TRUE(menuShown);
+        EXPECT_FALSE(endedByTest);
+        PumpMessages(5000, [&] { return Application::Instance().Terminated(); });
+        EXPECT_TRUE(Application::Instance().Terminated());
+        EXPECT_FALSE(main->Visible());
+        ASSERT_EQ(prompter.asked.size(), 1u);
+        EXPECT_EQ(prompter.asked[0].text, "Save the new modification ?");
+        prompter.OnAsk = nullptr;
+        main.reset();
+        Application::Instance().ProcessMessages();
+        Application::Instance().ClearTerminated();
+    }
+}
+
 TEST_F(MainTest, HandOverFillsTheAddDialogAndIgnoresMalformedBlocks) {
     OpenSample();
     struct HandCase {
@@ -352,7 +422,8 @@ TEST_F(MainTest, HandOverFillsTheAddDialogAndIgnoresMalformedBlocks) {
         cds.lpData = padded.data();
         EXPECT_EQ(SendMessageA(main->Handle(), WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&cds)) != 0, c.accepted);
         PostMessageA(addItem->Handle(), WM_CLOSE, 0, 0);
-        PumpMessages(100);
+        // The hand-over's posted message opens the dialog, whose loop then takes the close.
+        Application::Instance().ProcessMessages();
         EXPECT_EQ(addItem->EditName.Text(), c.url);
         EXPECT_EQ(addItem->EditDescription.Text(), c.description);
     }
@@ -361,7 +432,7 @@ TEST_F(MainTest, HandOverFillsTheAddDialogAndIgnoresMalformedBlocks) {
     std::string text = BuildHandOverText({"http://four.example/", "Four"});
     COPYDATASTRUCT cds{0, static_cast<DWORD>(text.size()), text.data()};
     SendMessageA(main->Handle(), WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&cds));
-    PumpMessages(50);
+    Application::Instance().ProcessMessages();
     EXPECT_EQ(addItem->EditName.Text(), "http://four.example/");
     EXPECT_TRUE(addItem->StayOnTop());
     EXPECT_FALSE(addItem->Modal());
@@ -545,25 +616,10 @@ TEST_F(MainTest, ShiftClickMakesTheLastClickedEntryCurrent) {
 
 TEST_F(MainTest, FolderTreeOfManyFoldersIsMadeAsItIsOpenedAndFoundWhereverAsked) {
     // 30 folders of 30 subfolders each, the last with one deeper folder.
-    std::string path = dir + "\\many.ldb";
-    {
-        std::ofstream out(path, std::ios::binary);
-        auto write = [&](const std::string& p) {
-            TLinkRecord r = MakeLinkRecord(p, "", Dos(2001, 1, 1), FolderType);
-            out.write(reinterpret_cast<const char*>(&r), sizeof r);
-        };
-        char name[64];
-        for (int f = 0; f < 30; ++f) {
-            std::snprintf(name, sizeof name, "Favorites\\Top %02d\\", f);
-            write(name);
-            for (int g = 0; g < 30; ++g) write(name + std::string("Sub ") + std::to_string(10 + g) + "\\");
-        }
-        write("Favorites\\Top 29\\Sub 39\\Deep\\");
-    }
-    SetSetting("LastOpenFile", path);
-    Create();
-    main->Show();
-    PumpMessages(100);
+    std::vector<std::string> folders = FolderGrid(30, 30, [](int f) { return "Top " + TwoDigits(f); },
+                                                  [](int g) { return "Sub " + std::to_string(10 + g); });
+    folders.push_back("Favorites\\Top 29\\Sub 39\\Deep\\");
+    OpenFolders(folders);
     EXPECT_EQ(main->TreeLinks.Count(), 31);  // the root and its children
     EXPECT_TRUE(Node("Top 03").HasChildren());
 

@@ -2,6 +2,7 @@
 // script, the application set up for a test's windows, and a fresh folder for its files.
 #pragma once
 #include "Dialogs.h"
+#include "Views.h"
 
 #include <gtest/gtest.h>
 
@@ -84,4 +85,12 @@ inline void RemoveTestFolder(const std::string& folder) {
         FindClose(h);
     }
     RemoveDirectoryA(folder.c_str());
+}
+
+// Waits until a window just shown has handled what its show left to the message loop: the
+// posted messages and the folder tree's delayed selection change.
+inline void WaitForShown(const forms::TreeView& tree) {
+    forms::Application::Instance().ProcessMessages();
+    forms::PumpMessages(5000, [&] { return !tree.ChangePending(); });
+    forms::Application::Instance().ProcessMessages();
 }

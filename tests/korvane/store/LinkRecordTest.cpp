@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <cstddef>
 #include <cstring>
+#include <functional>
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -154,4 +155,53 @@ TEST(LinkList, AddSortedGivesTheOrderOfAddAndSort) {
     EXPECT_TRUE(list.PrepareSortKeys(1000));
     list.Sort();
     EXPECT_EQ(InList(list), expected);
+}
+
+
+TEST(LinkList, MergeGivesTheResultOfCompactThenAddSorted) {
+    struct MergeCase {
+        const char* name;
+        bool keysMade;
+        std::function<bool(int i)> removed;
+        int added;
+    };
+    const MergeCase cases[] = {
+        // Records move both ways: a block removed before the new ones' places, some after.
+        {"block in front, some later", true, [](int i) { return i < 400 || (i > 1500 && i % 3 == 0); }, 600},
+        {"as many removed as added", true, [](int i) { return i < 600; }, 600},
+        {"nothing removed", true, [](int) { return false; }, 700},
+        {"nothing added", true, [](int i) { return i % 2 == 0; }, 0},
+        {"everything removed", true, [](int) { return true; }, 300},
+        {"a key missing", false, [](int i) { return i % 5 == 0; }, 500},
+    };
+    for (const MergeCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TLinkList list;
+        for (const std::string& p : MixedPaths(2000, 3)) list.Add(p, "old", 0, "Url");
+        list.Sort();
+        if (!c.keysMade) list.Edit(1201);  // a record that stays
+        std::vector<bool> keep(list.Count());
+        for (int i = 0; i < list.Count(); ++i) keep[i] = !c.removed(i);
+        std::vector<TLinkRecord> added;
+        for (const std::string& p : MixedPaths(c.added, 7)) added.push_back(MakeLinkRecord(p, "new", 0, "Url"));
+        if (c.added) {  // equal paths: after the kept record of that path, in their own order
+            added.push_back(MakeLinkRecord(list[1999].GetPath(), "new first", 0, "Url"));
+            added.push_back(MakeLinkRecord(list[1999].GetPath(), "new second", 0, "Url"));
+        }
+        TLinkList reference = list;
+        reference.Compact(keep);
+        reference.AddSorted(added);
+        list.Merge(keep, added);
+        EXPECT_EQ(PathsAndUrls(list), PathsAndUrls(reference));
+        EXPECT_TRUE(list.SortKeysReady());
+        // The keys went along with their records: more records merged in by them land where
+        // keys made afresh put them.
+        TLinkList fresh;
+        for (const TLinkRecord& r : list) fresh.Add(r);
+        std::vector<TLinkRecord> more;
+        for (const std::string& p : MixedPaths(300, 13)) more.push_back(MakeLinkRecord(p, "more", 0, "Url"));
+        list.AddSorted(more);
+        fresh.AddSorted(more);
+        EXPECT_EQ(PathsAndUrls(list), PathsAndUrls(fresh));
+    }
 }
