@@ -116,6 +116,12 @@ void TFAddItem::BuildLayout() {
     SetId(BOk, IDC_ADDITEM_OK);
     SetId(BCancel, IDC_ADDITEM_CANCEL);
     SetId(BNewFolder, IDC_ADDITEM_NEW_FOLDER);
+
+    // Tab follows the window order: the two fields first, as they are filled in, so that a Tab
+    // after the description does not land on the capture button beside it.
+    for (Control* c : std::initializer_list<Control*>{&EditDescription, &EditName, &BCaptureTitle, &BCaptureURL,
+                                                      &TreeViewAdd, &BOk, &BCancel, &BNewFolder})
+        SetWindowPos(c->Handle(), HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
 // ---- mode setups

@@ -367,6 +367,40 @@ TEST_F(MainEditTest, DialogLayoutFollowsItsModeAndItsSize) {
     }
 }
 
+// ---- the dialog at the keyboard
+
+TEST_F(MainEditTest, TabGoesThroughBothFieldsBeforeTheCaptureButtons) {
+    OpenSample();
+    const std::vector<std::pair<Control*, const char*>> names = {
+        {&addItem->EditDescription, "description"}, {&addItem->EditName, "url"},
+        {&addItem->BCaptureTitle, "capture title"}, {&addItem->BCaptureURL, "capture url"},
+        {&addItem->TreeViewAdd, "tree"},            {&addItem->BOk, "ok"},
+        {&addItem->BCancel, "cancel"},              {&addItem->BNewFolder, "new folder"},
+    };
+    auto focused = [&]() -> std::string {
+        for (const auto& [control, name] : names)
+            if (control->Handle() == GetFocus()) return name;
+        return "elsewhere";
+    };
+    std::vector<std::string> reached;
+    WhileShown([&] { main->AddClick(); }, [&] {
+        for (size_t i = 0; i <= names.size(); ++i) {
+            reached.push_back(focused());
+            PressKey(GetFocus(), VK_TAB, false);
+        }
+        // An address typed after one Tab from the description goes into the address field.
+        addItem->EditDescription.SetFocus();
+        PressKey(GetFocus(), VK_TAB, false);
+        for (char ch : std::string("http://typed.example/")) SendMessageA(GetFocus(), WM_CHAR, ch, 0);
+        EXPECT_EQ(addItem->EditName.Text(), "http://typed.example/");
+        Click(addItem->BCancel);
+    });
+    std::vector<std::string> want;
+    for (const auto& entry : names) want.push_back(entry.second);
+    want.push_back("description");  // and round again
+    EXPECT_EQ(reached, want);
+}
+
 // ---- Edit
 
 struct EditCase {
