@@ -166,6 +166,8 @@ void TFAddItem::FormShow() {
     CenterOn(nullptr);
     if (!EditMode) FillTree();
     EditDescription.SetFocus();
+    // Selected whole, as a field reached by the keyboard is: typing replaces the old description.
+    SendMessageA(EditDescription.Handle(), EM_SETSEL, 0, -1);
 }
 
 void TFAddItem::FillTree() {

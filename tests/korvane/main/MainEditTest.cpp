@@ -401,6 +401,17 @@ TEST_F(MainEditTest, TabGoesThroughBothFieldsBeforeTheCaptureButtons) {
     EXPECT_EQ(reached, want);
 }
 
+TEST_F(MainEditTest, TypingAtOnceInTheEditDialogReplacesTheDescription) {
+    OpenSample();
+    ChooseRow("Blog");
+    WhileShown([&] { PressKey(main->ListLinks.Handle(), VK_F4, false); }, [&] {
+        ASSERT_EQ(GetFocus(), addItem->EditDescription.Handle());
+        for (char ch : std::string("Weblog")) SendMessageA(GetFocus(), WM_CHAR, ch, 0);
+        EXPECT_EQ(addItem->EditDescription.Text(), "Weblog");
+        Click(addItem->BCancel);
+    });
+}
+
 // ---- Edit
 
 struct EditCase {
