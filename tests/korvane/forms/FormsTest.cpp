@@ -608,6 +608,29 @@ TEST_F(FormsTest, MessageDialogShowsEveryButtonSetWithTheKindsCaption) {
     }
 }
 
+TEST_F(FormsTest, EscapeAnswersCancelOrClosesANoticeButLeavesAYesNoQuestionOpen) {
+    struct EscapeCase {
+        unsigned buttons;
+        int result;  // mrIgnore: still open after Escape
+    };
+    const EscapeCase cases[] = {
+        {mbOK, mrOk}, {mbOK | mbCancel, mrCancel}, {mbYesNoCancel, mrCancel}, {mbYesNo, mrIgnore},
+    };
+    for (const EscapeCase& c : cases) {
+        SCOPED_TRACE(c.buttons);
+        MessageForm dlg("Sure ?", MsgDlgType::Confirmation, c.buttons);
+        // Comes after the key: ends a dialog that Escape left open, with a result no button gives.
+        dlg.OnMessage = [&dlg](UINT msg, WPARAM, LPARAM, LRESULT&) {
+            if (msg != WM_APP) return false;
+            dlg.SetModalResult(mrIgnore);
+            return true;
+        };
+        PostMessageA(dlg.Buttons()[0]->Handle(), WM_KEYDOWN, VK_ESCAPE, 0);
+        PostMessageA(dlg.Handle(), WM_APP, 0, 0);
+        EXPECT_EQ(dlg.ShowModal(), c.result);
+    }
+}
+
 TEST_F(FormsTest, TextPromptReturnsTheEditedTextOrRefuses) {
     for (int result : {mrOk, mrCancel}) {
         InputForm prompt("New Folder", "Name:", "old");
