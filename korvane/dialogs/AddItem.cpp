@@ -5,6 +5,8 @@
 #include "Paths.h"
 #include "Platform.h"
 
+#include <cstring>
+
 using namespace forms;
 
 namespace {
@@ -13,6 +15,7 @@ const int kDesignWidth = 448, kDesignHeight = 459;
 const int kAddHeight = 432, kEditHeight = 158, kAddTreeHeight = 248;
 const char* const kStyleNotice = "Please do not include special characters : / \\ * \" \" < > ?";
 const char* const kDescriptionTaken = "The Description name you have entered already exist !";
+const int kPathLength = sizeof(TLinkRecord::Path) - 1, kUrlLength = sizeof(TLinkRecord::Url) - 1;
 
 bool HasSpecialCharacter(const std::string& text) { return text.find_first_of(":/\\*\"><?") != std::string::npos; }
 
@@ -93,6 +96,10 @@ void TFAddItem::BuildLayout() {
     BCaptureURL.SetImage(CaptureImages, 0);
     BCaptureTitle.SetHint("Capture url title from active browser window");
     BCaptureURL.SetHint("Capture url from active browser window");
+    // What the link's record holds: the description shares the path with at least the root
+    // folder's name.
+    EditDescription.SetMaxLength(kPathLength - static_cast<int>(strlen(RootFolder)));
+    EditName.SetMaxLength(kUrlLength);
     TreeViewAdd.SetIndent(19);
     TreeViewAdd.ChangeDelay = 50;
 
@@ -219,6 +226,11 @@ void TFAddItem::BOkClick() {
     }
     if (HasSpecialCharacter(description)) {
         Warn(description + "\r\nThe above description name is invalid.\r\n" + kStyleNotice);
+        return;
+    }
+    // The field takes what fits under the root; a deeper folder leaves less of the path.
+    if ((EditMode ? editedFolder_ : folderPath_).size() + description.size() > static_cast<size_t>(kPathLength)) {
+        Warn("The description is too long for this folder !");
         return;
     }
     // A rejected input leaves the result unset, so the dialog stays open with everything as typed.

@@ -188,6 +188,16 @@ Edit::Edit(Control* parent, DWORD style, DWORD exStyle) : color_(GetSysColor(COL
 
 Edit::~Edit() = default;
 
+void Edit::SetText(const std::string& t) {
+    // A text set in code is held to the limit as well: the field never shows more than it takes.
+    SetCaption(maxLength_ > 0 && t.size() > static_cast<size_t>(maxLength_) ? t.substr(0, maxLength_) : t);
+}
+
+void Edit::SetMaxLength(int n) {
+    maxLength_ = n;
+    SendMessageA(hwnd_, EM_LIMITTEXT, n, 0);
+}
+
 void Edit::SetColor(COLORREF c) {
     color_ = c;
     brush_ = SolidBrush(c);

@@ -79,7 +79,11 @@ public:
     explicit Edit(Control* parent, DWORD style = ES_AUTOHSCROLL, DWORD exStyle = WS_EX_CLIENTEDGE);
     ~Edit() override;
     std::string Text() const { return Caption(); }
-    void SetText(const std::string& t) { SetCaption(t); }
+    // Cut to MaxLength when one is set.
+    void SetText(const std::string& t);
+    // The most characters the field takes, typed, pasted or set; 0 for the platform's limit.
+    int MaxLength() const { return maxLength_; }
+    void SetMaxLength(int n);
     COLORREF Color() const { return color_; }
     void SetColor(COLORREF c);
     std::function<void()> OnChange;
@@ -89,6 +93,7 @@ public:
 private:
     COLORREF color_;
     Brush brush_;
+    int maxLength_ = 0;
 };
 
 class ProgressBar : public Control {
