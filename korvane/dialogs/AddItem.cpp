@@ -5,6 +5,8 @@
 #include "Paths.h"
 #include "Platform.h"
 
+#include <cstring>
+
 using namespace forms;
 
 namespace {
@@ -13,6 +15,7 @@ const int kDesignWidth = 448, kDesignHeight = 459;
 const int kAddHeight = 432, kEditHeight = 158, kAddTreeHeight = 248;
 const char* const kStyleNotice = "Please do not include special characters : / \\ * \" \" < > ?";
 const char* const kDescriptionTaken = "The Description name you have entered already exist !";
+const int kPathLength = sizeof(TLinkRecord::Path) - 1;
 
 bool HasSpecialCharacter(const std::string& text) { return text.find_first_of(":/\\*\"><?") != std::string::npos; }
 
@@ -121,6 +124,12 @@ void TFAddItem::BuildLayout() {
     SetId(BOk, IDC_ADDITEM_OK);
     SetId(BCancel, IDC_ADDITEM_CANCEL);
     SetId(BNewFolder, IDC_ADDITEM_NEW_FOLDER);
+
+    // Tab follows the window order: the two fields first, as they are filled in, so that a Tab
+    // after the description does not land on the capture button beside it.
+    for (Control* c : std::initializer_list<Control*>{&EditDescription, &EditName, &BCaptureTitle, &BCaptureURL,
+                                                      &TreeViewAdd, &BOk, &BCancel, &BNewFolder})
+        SetWindowPos(c->Handle(), HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
 // ---- mode setups
@@ -165,6 +174,8 @@ void TFAddItem::FormShow() {
     CenterOn(nullptr);
     if (!EditMode) FillTree();
     EditDescription.SetFocus();
+    // Selected whole, as a field reached by the keyboard is: typing replaces the old description.
+    SendMessageA(EditDescription.Handle(), EM_SETSEL, 0, -1);
 }
 
 void TFAddItem::FillTree() {
@@ -202,6 +213,11 @@ void TFAddItem::BOkClick() {
     }
     if (HasSpecialCharacter(description)) {
         Warn(description + "\r\nThe above description name is invalid.\r\n" + kStyleNotice);
+        return;
+    }
+    // The field takes what fits under the root; a deeper folder leaves less of the path.
+    if ((EditMode ? editedFolder_ : folderPath_).size() + description.size() > static_cast<size_t>(kPathLength)) {
+        Warn("The description is too long for this folder !");
         return;
     }
     // A rejected input leaves the result unset, so the dialog stays open with everything as typed.

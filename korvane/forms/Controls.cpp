@@ -188,9 +188,15 @@ Edit::Edit(Control* parent, DWORD style, DWORD exStyle) : color_(GetSysColor(COL
 
 Edit::~Edit() = default;
 
-void Edit::SetMaxLength(int length) { SendMessageA(hwnd_, EM_LIMITTEXT, length, 0); }
+void Edit::SetText(const std::string& t) {
+    // A text set in code is held to the limit as well: the field never shows more than it takes.
+    SetCaption(maxLength_ > 0 && t.size() > static_cast<size_t>(maxLength_) ? t.substr(0, maxLength_) : t);
+}
 
-int Edit::MaxLength() const { return static_cast<int>(SendMessageA(hwnd_, EM_GETLIMITTEXT, 0, 0)); }
+void Edit::SetMaxLength(int n) {
+    maxLength_ = n;
+    SendMessageA(hwnd_, EM_LIMITTEXT, n, 0);
+}
 
 void Edit::SetColor(COLORREF c) {
     color_ = c;

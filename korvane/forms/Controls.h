@@ -79,10 +79,11 @@ public:
     explicit Edit(Control* parent, DWORD style = ES_AUTOHSCROLL, DWORD exStyle = WS_EX_CLIENTEDGE);
     ~Edit() override;
     std::string Text() const { return Caption(); }
-    void SetText(const std::string& t) { SetCaption(t); }
-    // The most characters the user can type or paste; a text the program sets is not cut.
-    void SetMaxLength(int length);
-    int MaxLength() const;
+    // Cut to MaxLength when one is set.
+    void SetText(const std::string& t);
+    // The most characters the field takes, typed, pasted or set; 0 for the platform's limit.
+    int MaxLength() const { return maxLength_; }
+    void SetMaxLength(int n);
     COLORREF Color() const { return color_; }
     void SetColor(COLORREF c);
     std::function<void()> OnChange;
@@ -92,6 +93,7 @@ public:
 private:
     COLORREF color_;
     Brush brush_;
+    int maxLength_ = 0;
 };
 
 class ProgressBar : public Control {

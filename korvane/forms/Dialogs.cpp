@@ -109,6 +109,18 @@ MessageForm::MessageForm(const std::string& text, MsgDlgType type, unsigned butt
     AdjustWindowRectEx(&r, GetWindowLongA(hwnd_, GWL_STYLE), FALSE, GetWindowLongA(hwnd_, GWL_EXSTYLE));
     SetBounds(0, 0, r.right - r.left, r.bottom - r.top);
     SetPosition(FormPosition::DesktopCenter);
+    // Escape presses a Cancel button by its id; a notice with only OK is closed by it as well,
+    // while a question without Cancel waits for its answer.
+    if ((buttons & mbOK) && !(buttons & mbCancel)) escapeResult_ = mrOk;
+}
+
+LRESULT MessageForm::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
+    // Without a Cancel button the dialog navigation sends Escape's command with no control.
+    if (msg == WM_COMMAND && LOWORD(wp) == IDCANCEL && !lp && escapeResult_ != mrNone) {
+        SetModalResult(escapeResult_);
+        return 0;
+    }
+    return Form::WndProc(msg, wp, lp);
 }
 
 MessageForm::~MessageForm() {

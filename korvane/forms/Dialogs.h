@@ -45,8 +45,10 @@ public:
     // The buttons in their order, with the result each gives.
     const std::vector<std::unique_ptr<forms::Button>>& Buttons() const { return buttons_; }
     std::string Text() const;
+    LRESULT WndProc(UINT msg, WPARAM wp, LPARAM lp) override;
 
 private:
+    int escapeResult_ = mrNone;
     std::unique_ptr<Control> icon_;
     std::unique_ptr<StaticText> text_;
     std::vector<std::unique_ptr<forms::Button>> buttons_;

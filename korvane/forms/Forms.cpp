@@ -451,14 +451,19 @@ LRESULT Control::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
             OnMouseDown(b, KeyShiftState(), static_cast<short>(LOWORD(lp)), static_cast<short>(HIWORD(lp)));
         }
         break;
-    case WM_CONTEXTMENU:
-        if (popup_ && reinterpret_cast<HWND>(wp) == hwnd_) {
+    case WM_CONTEXTMENU: {
+        // Some controls (Wine's tree) report a right click to their parent rather than to
+        // themselves, naming themselves in wParam: the menu is the named control's either way.
+        HWND from = reinterpret_cast<HWND>(wp);
+        Control* target = from == hwnd_ || IsChild(hwnd_, from) ? FromHandle(from) : nullptr;
+        if (target && target->popup_) {
             POINT pt{static_cast<short>(LOWORD(lp)), static_cast<short>(HIWORD(lp))};
-            if (lp == -1) { pt = {0, 0}; ClientToScreen(hwnd_, &pt); }
-            popup_->Popup(pt.x, pt.y, hwnd_);
+            if (lp == -1) { pt = {0, 0}; ClientToScreen(from, &pt); }
+            target->popup_->Popup(pt.x, pt.y, from);
             return 0;
         }
         break;
+    }
     }
     return DefaultProc(msg, wp, lp);
 }

@@ -338,18 +338,6 @@ LRESULT TFMainKvKorvane::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
     case UM_FAVORITESCHANGED:
         FavoritesChanged();
         return 0;
-    case WM_CONTEXTMENU: {
-        // The tree reports a right click to its parent rather than to itself, and the parent
-        // passes it up to here in its own name: a point inside the tree is the tree's.
-        POINT at{static_cast<short>(LOWORD(lp)), static_cast<short>(HIWORD(lp))};
-        RECT tree;
-        GetWindowRect(TreeLinks.Handle(), &tree);
-        if (reinterpret_cast<HWND>(wp) == Panel2.Handle() && PtInRect(&tree, at)) {
-            PopupTree.Popup(at.x, at.y, TreeLinks.Handle());
-            return 0;
-        }
-        break;
-    }
     }
     return Form::WndProc(msg, wp, lp);
 }

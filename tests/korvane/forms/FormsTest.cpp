@@ -168,6 +168,47 @@ TEST_F(FormsTest, FocusedControlsPopupKeysComeBeforeTheMainMenus) {
     form.Hide();
 }
 
+TEST_F(FormsTest, ARightClickShowsTheMenuOfTheControlClickedEvenWhenItsParentIsTold) {
+    Form form("TContextTest", "Context", 300, 200);
+    Panel panel(&form);
+    panel.SetAlign(Align::Client);
+    TreeView tree(&panel);
+    tree.SetBounds(10, 10, 200, 120);
+    TreeNode node = tree.Add(TreeNode(), "Node");
+    PopupMenu treeMenu, panelMenu;
+    treeMenu.Add("Tree item");
+    panelMenu.Add("Panel item");
+    tree.SetPopupMenu(&treeMenu);
+    panel.SetPopupMenu(&panelMenu);
+    form.Show();
+    FocusOn(tree);
+
+    std::vector<HMENU> shown;
+    Timer watch;
+    watch.SetInterval(20);
+    watch.OnTimer = [&] {
+        HWND menu = FindWindowA("#32768", nullptr);
+        if (!menu || !IsWindowVisible(menu)) return;
+        shown.push_back(reinterpret_cast<HMENU>(SendMessageA(menu, MN_GETHMENU, 0, 0)));
+        EndMenu();
+    };
+    watch.SetEnabled(true);
+    // A real click on a node (Wine's tree tells its parent), then the parent told in so many
+    // words, from the mouse and from the keyboard.
+    POINT p = NodePoint(node, tree), screen = p;
+    ClientToScreen(tree.Handle(), &screen);
+    SetCursorPos(screen.x, screen.y);
+    PostMessageA(tree.Handle(), WM_RBUTTONUP, 0, At(p));
+    SendMessageA(tree.Handle(), WM_RBUTTONDOWN, MK_RBUTTON, At(p));
+    PumpMessages(5000, [&] { return shown.size() == 1; });
+    SendMessageA(panel.Handle(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(tree.Handle()), At(screen));
+    PumpMessages(5000, [&] { return shown.size() == 2; });
+    SendMessageA(panel.Handle(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(tree.Handle()), -1);
+    PumpMessages(5000, [&] { return shown.size() == 3; });
+    EXPECT_EQ(shown, std::vector<HMENU>(3, treeMenu.Handle()));
+    form.Hide();
+}
+
 TEST_F(FormsTest, MenuCommandsRadioGroupsAndActionsMirrorTheirState) {
     Form form("TMenuTest", "Menus", 300, 200);
     MainMenu menu;
@@ -693,6 +734,29 @@ TEST_F(FormsTest, MessageDialogShowsEveryButtonSetWithTheKindsCaption) {
         PostMessageA(dlg.Buttons()[c.press]->Handle(), BM_CLICK, 0, 0);
         EXPECT_EQ(dlg.ShowModal(), c.result) << c.caption;
         EXPECT_FALSE(dlg.Visible());
+    }
+}
+
+TEST_F(FormsTest, EscapeAnswersCancelOrClosesANoticeButLeavesAYesNoQuestionOpen) {
+    struct EscapeCase {
+        unsigned buttons;
+        int result;  // mrIgnore: still open after Escape
+    };
+    const EscapeCase cases[] = {
+        {mbOK, mrOk}, {mbOK | mbCancel, mrCancel}, {mbYesNoCancel, mrCancel}, {mbYesNo, mrIgnore},
+    };
+    for (const EscapeCase& c : cases) {
+        SCOPED_TRACE(c.buttons);
+        MessageForm dlg("Sure ?", MsgDlgType::Confirmation, c.buttons);
+        // Comes after the key: ends a dialog that Escape left open, with a result no button gives.
+        dlg.OnMessage = [&dlg](UINT msg, WPARAM, LPARAM, LRESULT&) {
+            if (msg != WM_APP) return false;
+            dlg.SetModalResult(mrIgnore);
+            return true;
+        };
+        PostMessageA(dlg.Buttons()[0]->Handle(), WM_KEYDOWN, VK_ESCAPE, 0);
+        PostMessageA(dlg.Handle(), WM_APP, 0, 0);
+        EXPECT_EQ(dlg.ShowModal(), c.result);
     }
 }
 

@@ -417,6 +417,93 @@ TEST_F(MainEditTest, DialogLayoutFollowsItsModeAndItsSize) {
     }
 }
 
+TEST_F(MainEditTest, LongCapturesAreCutInTheFieldsSoThatWhatShowsIsWhatIsStored) {
+    OpenSample();
+    const std::string title(300, 't'), address = "http://long.example/" + std::string(300, 'a');
+    // The description shares the record's 255 characters of path with "Favorites\\".
+    const std::string shownTitle = title.substr(0, 245), shownAddress = address.substr(0, 255);
+    auto capture = [&] {
+        addItem->Context.CaptureBrowserPage = [&] { return std::vector<std::string>{address, title}; };
+        Click(addItem->BCaptureURL);
+        Click(addItem->BCaptureTitle);
+        EXPECT_EQ(addItem->EditDescription.Text(), shownTitle);
+        EXPECT_EQ(addItem->EditName.Text(), shownAddress);
+    };
+    int result = WhileShown([&] { main->AddClick(); }, [&] {
+        capture();
+        // Pasted text stops at the same place.
+        SendMessageA(addItem->EditName.Handle(), EM_SETSEL, 0, -1);
+        SendMessageA(addItem->EditName.Handle(), EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(address.c_str()));
+        EXPECT_EQ(addItem->EditName.Text(), shownAddress);
+        Click(addItem->BOk);
+    });
+    EXPECT_EQ(result, mrOk);
+    const TLinkRecord* added = Find("Favorites\\" + shownTitle);
+    ASSERT_TRUE(added);
+    EXPECT_EQ(added->GetUrl(), shownAddress);
+
+    // In a deeper folder the whole description does not fit: refused, not cut.
+    ChooseFolder("News/Sport");
+    prompter.answers = {mrOk};
+    const int before = main->Store.LinkList.Count();
+    result = WhileShown([&] { main->AddClick(); }, [&] {
+        capture();
+        Click(addItem->BOk);
+        EXPECT_EQ(addItem->GetModalResult(), mrNone);
+        EXPECT_EQ(addItem->EditDescription.Text(), shownTitle);
+        Click(addItem->BCancel);
+    });
+    EXPECT_EQ(result, mrCancel);
+    ASSERT_EQ(prompter.asked.size(), 1u);
+    EXPECT_EQ(prompter.asked[0].text, "The description is too long for this folder !");
+    EXPECT_EQ(main->Store.LinkList.Count(), before);
+}
+
+// ---- the dialog at the keyboard
+
+TEST_F(MainEditTest, TabGoesThroughBothFieldsBeforeTheCaptureButtons) {
+    OpenSample();
+    const std::vector<std::pair<Control*, const char*>> names = {
+        {&addItem->EditDescription, "description"}, {&addItem->EditName, "url"},
+        {&addItem->BCaptureTitle, "capture title"}, {&addItem->BCaptureURL, "capture url"},
+        {&addItem->TreeViewAdd, "tree"},            {&addItem->BOk, "ok"},
+        {&addItem->BCancel, "cancel"},              {&addItem->BNewFolder, "new folder"},
+    };
+    auto focused = [&]() -> std::string {
+        for (const auto& [control, name] : names)
+            if (control->Handle() == GetFocus()) return name;
+        return "elsewhere";
+    };
+    std::vector<std::string> reached;
+    WhileShown([&] { main->AddClick(); }, [&] {
+        for (size_t i = 0; i <= names.size(); ++i) {
+            reached.push_back(focused());
+            PressKey(GetFocus(), VK_TAB, false);
+        }
+        // An address typed after one Tab from the description goes into the address field.
+        addItem->EditDescription.SetFocus();
+        PressKey(GetFocus(), VK_TAB, false);
+        for (char ch : std::string("http://typed.example/")) SendMessageA(GetFocus(), WM_CHAR, ch, 0);
+        EXPECT_EQ(addItem->EditName.Text(), "http://typed.example/");
+        Click(addItem->BCancel);
+    });
+    std::vector<std::string> want;
+    for (const auto& entry : names) want.push_back(entry.second);
+    want.push_back("description");  // and round again
+    EXPECT_EQ(reached, want);
+}
+
+TEST_F(MainEditTest, TypingAtOnceInTheEditDialogReplacesTheDescription) {
+    OpenSample();
+    ChooseRow("Blog");
+    WhileShown([&] { PressKey(main->ListLinks.Handle(), VK_F4, false); }, [&] {
+        ASSERT_EQ(GetFocus(), addItem->EditDescription.Handle());
+        for (char ch : std::string("Weblog")) SendMessageA(GetFocus(), WM_CHAR, ch, 0);
+        EXPECT_EQ(addItem->EditDescription.Text(), "Weblog");
+        Click(addItem->BCancel);
+    });
+}
+
 // ---- Edit
 
 struct EditCase {
