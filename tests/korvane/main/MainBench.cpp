@@ -43,6 +43,9 @@ double BestMs(const std::function<void()>& run) {
 
 // ---- editing commands
 
+// The folder chooser is a modal window of the shell: a benchmark never shows it.
+std::string NoFolder(const std::string&, const std::string&) { return std::string(); }
+
 class YesToAll : public forms::Prompter {
 public:
     int Ask(const std::string&, forms::MsgDlgType, unsigned, bool) override { return forms::mrYes; }
@@ -81,6 +84,7 @@ struct EditingWindow {
     TFAddItem addItem;
     explicit EditingWindow(const std::string& dir) : main(dir) {
         main.Prompter = &yes;
+        main.ChooseFolderFn = NoFolder;
         main.TrayIcon1.NotifyIcon = [](DWORD, NOTIFYICONDATAA*) { return TRUE; };
         main.AddItem = &addItem;
         main.Show();
@@ -299,6 +303,7 @@ void BenchEditing(const std::string& dir) {
         YesToAll yes;
         TFMainKvKorvane main(dir);
         main.Prompter = &yes;
+        main.ChooseFolderFn = NoFolder;
         main.TrayIcon1.NotifyIcon = [](DWORD, NOTIFYICONDATAA*) { return TRUE; };
         main.Show();
         auto t = Clock::now();
@@ -448,6 +453,7 @@ int main(int argc, char** argv) {
     if (wanted("flat")) FlatBench(dir);
     if (wanted("editing")) {
         WriteEditingFile(file);
+        OpenNext(file);  // the parts before leave the name of a file they have removed
         BenchEditing(dir);
     }
 
