@@ -21,8 +21,11 @@ bool TFavoritesWatch::Start(const std::string& folder, HWND target, UINT message
 void TFavoritesWatch::Run(const ChangeHandle& change, HWND target, UINT message) {
     const HANDLE waits[] = {stop_.get(), change.get()};
     while (WaitForMultipleObjects(2, waits, FALSE, INFINITE) == WAIT_OBJECT_0 + 1) {
+        // Waiting again comes before the report: Wine forgets a change made while no wait is
+        // pending, and the window may answer the report and see the next change at once.
+        const bool again = FindNextChangeNotification(change.get()) != FALSE;
         if (!reported_.exchange(true)) PostMessageA(target, message, 0, 0);
-        if (!FindNextChangeNotification(change.get())) break;
+        if (!again) break;
     }
 }
 
