@@ -5,8 +5,6 @@
 #include "Paths.h"
 #include "Platform.h"
 
-#include <cstring>
-
 using namespace forms;
 
 namespace {
@@ -15,7 +13,6 @@ const int kDesignWidth = 448, kDesignHeight = 459;
 const int kAddHeight = 432, kEditHeight = 158, kAddTreeHeight = 248;
 const char* const kStyleNotice = "Please do not include special characters : / \\ * \" \" < > ?";
 const char* const kDescriptionTaken = "The Description name you have entered already exist !";
-const int kPathLength = sizeof(TLinkRecord::Path) - 1;
 
 bool HasSpecialCharacter(const std::string& text) { return text.find_first_of(":/\\*\"><?") != std::string::npos; }
 
@@ -216,7 +213,7 @@ void TFAddItem::BOkClick() {
         return;
     }
     // The field takes what fits under the root; a deeper folder leaves less of the path.
-    if ((EditMode ? editedFolder_ : folderPath_).size() + description.size() > static_cast<size_t>(kPathLength)) {
+    if ((EditMode ? editedFolder_ : folderPath_).size() + description.size() > MaxPathLength) {
         Warn("The description is too long for this folder !");
         return;
     }
@@ -307,11 +304,11 @@ void TFAddItem::BNewFolderClick() {
 void TFAddItem::BCaptureURLClick() {
     if (!Context.CaptureBrowserPage) return;
     std::vector<std::string> items = Context.CaptureBrowserPage();
-    if (!items.empty()) EditName.SetText(items[0].substr(0, MaxUrlLength));
+    if (!items.empty()) EditName.SetText(items[0]);  // the field cuts it to its limit
 }
 
 void TFAddItem::BCaptureTitleClick() {
     if (!Context.CaptureBrowserPage) return;
     std::vector<std::string> items = Context.CaptureBrowserPage();
-    if (items.size() >= 2) EditDescription.SetText(items[1].substr(0, MaxDescriptionLength));
+    if (items.size() >= 2) EditDescription.SetText(items[1]);
 }

@@ -31,26 +31,34 @@ bool EqualsIgnoringCase(const std::string& a, const char* b)
 
 }  // namespace
 
-IniFile::IniFile(const std::string& path, const std::string& reportName)
+bool IniFile::ReadWholeFile(const std::string& path, std::string& text)
 {
-    ScopedHandle file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr));
+    text.clear();
+    ScopedHandle file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.IsValid())
-        throw FileException(reportName, FileErrorCanNotOpen);
+        return false;
     LARGE_INTEGER size{};
     if (GetFileSizeEx(file.Get(), &size) && size.QuadPart > 0) {
         // A short read is not an error: the text is whatever could be read.
-        text_.resize(static_cast<size_t>(size.QuadPart));
+        text.resize(static_cast<size_t>(size.QuadPart));
         size_t done = 0;
-        while (done < text_.size()) {
-            DWORD chunk = static_cast<DWORD>(std::min<size_t>(text_.size() - done, 1u << 24));
+        while (done < text.size()) {
+            DWORD chunk = static_cast<DWORD>(std::min<size_t>(text.size() - done, 1u << 24));
             DWORD got = 0;
-            if (!ReadFile(file.Get(), &text_[done], chunk, &got, nullptr) || got == 0)
+            if (!ReadFile(file.Get(), &text[done], chunk, &got, nullptr) || got == 0)
                 break;
             done += got;
         }
-        text_.resize(done);
+        text.resize(done);
     }
+    return true;
+}
+
+IniFile::IniFile(const std::string& path, const std::string& reportName)
+{
+    if (!ReadWholeFile(path, text_))
+        throw FileException(reportName, FileErrorCanNotOpen);
     SplitLines();
 }
 

@@ -17,6 +17,9 @@ public:
     // cannot be opened.
     IniFile(const std::string& path, const std::string& reportName);
 
+    // Reads the whole file at path into text; false when it cannot be opened.
+    static bool ReadWholeFile(const std::string& path, std::string& text);
+
     // Builds the reader over text already in memory.
     static IniFile FromText(std::string text);
 

@@ -8,6 +8,7 @@
 // Exit codes: 0 removed, 1 the user said No, 2 no uninstall information, 3 parts
 // stayed or entries were refused.
 #include "Handles.h"
+#include "IniFile.h"
 #include "ReplaceFile.h"
 #include "UninstallDialog.h"
 #include "Uninstaller.h"
@@ -31,19 +32,6 @@ std::string ModulePath()
     char path[MAX_PATH] = {};
     DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
     return length > 0 && length < MAX_PATH ? std::string(path, length) : std::string();
-}
-
-std::string ReadWholeFile(const std::string& path, bool& found)
-{
-    std::string text;
-    ScopedHandle file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                  OPEN_EXISTING, 0, nullptr));
-    found = file.IsValid();
-    char buffer[65536];
-    DWORD got = 0;
-    while (found && ReadFile(file.Get(), buffer, sizeof buffer, &got, nullptr) && got > 0)
-        text.append(buffer, got);
-    return text;
 }
 
 void WriteOut(const std::string& text)
@@ -163,8 +151,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
     if (tempLength > 0 && tempLength < MAX_PATH)
         SetCurrentDirectoryA(temp);
 
-    bool found = false;
-    const std::string text = ReadWholeFile(logPath, found);
+    std::string text;
+    IniFile::ReadWholeFile(logPath, text);
     const UninstallPlan plan = PlanUninstall(text, SystemPlanContext(logPath, self));
     if (planOnly) {
         WriteOut(DescribePlan(plan));
