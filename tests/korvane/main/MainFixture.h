@@ -208,12 +208,17 @@ protected:
         for (int attempt = 0; attempt < 5 && !chosen; ++attempt) {
             main->CurrentItemIndex = itemIndex;
             Focus(tree);
-            if (Node(path).Selected()) {  // a change needs another node first
-                for (TreeNode c : Node("").Children())
-                    if (c != Node(path)) {
+            // A change needs another node first: the root (the node may have no sibling), or
+            // for the root one of its children.
+            if (Node(path).Selected()) {
+                if (!path.empty()) {
+                    select(Node(""));
+                } else {
+                    for (TreeNode c : Node("").Children()) {
                         select(c);
                         break;
                     }
+                }
                 main->CurrentItemIndex = itemIndex;
                 Focus(tree);
             }
