@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 
 namespace {
 
@@ -36,7 +37,15 @@ std::string TempFolderPath()
 struct Started {
     DWORD pid = 0;
     DWORD code = STILL_ACTIVE;
+    std::shared_ptr<void> process;  // kept when it was not waited for
 };
+
+// A running process by its id, to wait for its end.
+std::shared_ptr<void> OpenRunning(DWORD pid)
+{
+    HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, pid);
+    return process ? std::shared_ptr<void>(process, CloseHandle) : nullptr;
+}
 
 Started RunProgram(std::string command, const std::string& folder, bool wait = true)
 {
@@ -51,14 +60,20 @@ Started RunProgram(std::string command, const std::string& folder, bool wait = t
     if (wait && WaitForSingleObject(info.hProcess, kTimeoutMs) == WAIT_OBJECT_0)
         GetExitCodeProcess(info.hProcess, &started.code);
     CloseHandle(info.hThread);
-    CloseHandle(info.hProcess);
+    if (wait)
+        CloseHandle(info.hProcess);
+    else
+        started.process.reset(info.hProcess, CloseHandle);
     return started;
 }
 
-// The uninstaller removes itself through a copy in the temporary folder that ends
-// after it; the round trip is complete once that copy is gone too.
-bool WaitForUninstallerCopy(DWORD uninstallerPid)
+// The uninstaller removes itself through a copy in the temporary folder that it makes
+// as it ends and that ends after it; the round trip is complete once the uninstaller
+// has ended (running, when the test did not wait for it) and that copy is gone too.
+bool WaitForUninstallerCopy(DWORD uninstallerPid, const std::shared_ptr<void>& running = nullptr)
 {
+    if (running && WaitForSingleObject(running.get(), kTimeoutMs) != WAIT_OBJECT_0)
+        return false;
     const std::string copy = TempFolderPath() + "un" + std::to_string(uninstallerPid) + "_0.exe";
     return WaitUntil([&] { return !Exists(copy); }, kTimeoutMs);
 }
@@ -183,12 +198,14 @@ TEST_F(RoundTrip, ReinstallQuestionsYesRemovesTheInstalledKorvane)
     ASSERT_NE(nullptr, window);
     DWORD uninstallerPid = 0;
     GetWindowThreadProcessId(window, &uninstallerPid);
+    const std::shared_ptr<void> uninstaller = OpenRunning(uninstallerPid);
+    ASSERT_NE(nullptr, uninstaller);
     EXPECT_EQ("Do you want to remove Korvane and all of its parts from your computer?", TextOf(window, IDC_STATIC1));
     ASSERT_TRUE(robot::PressControl(window, IDYES));
     ASSERT_TRUE(WaitUntil([&] { return IsShown(window, IDOK); }, kTimeoutMs));
     EXPECT_EQ("Korvane has been removed from your computer.", TextOf(window, IDC_STATIC1));
     ASSERT_TRUE(robot::PressControl(window, IDOK));
-    EXPECT_TRUE(WaitForUninstallerCopy(uninstallerPid));
+    EXPECT_TRUE(WaitForUninstallerCopy(uninstallerPid, uninstaller));
     EXPECT_TRUE(WaitUntil([&] { return !Exists(traces.appDir); }, kTimeoutMs));
     ExpectAsBefore();
 }
@@ -303,7 +320,7 @@ TEST_F(SharedProducts, TheSharedLibraryStaysWithItsLastUserAndGoesWithIt)
     EXPECT_EQ("KvRoundA is gone.", TextOf(window, IDC_STATIC1));
     EXPECT_EQ("Close", TextOf(window, IDOK));
     ASSERT_TRUE(robot::PressControl(window, IDOK));
-    EXPECT_TRUE(WaitForUninstallerCopy(uninstaller.pid));
+    EXPECT_TRUE(WaitForUninstallerCopy(uninstaller.pid, uninstaller.process));
     EXPECT_TRUE(WaitUntil([&] { return !Exists(a.appDir); }, kTimeoutMs));
     EXPECT_FALSE(Exists(kSharedLibrary));
     EXPECT_EQ("<missing>", RegistryText(HKEY_CURRENT_USER, kRegistration, nullptr)) << "unregistered";
