@@ -746,8 +746,8 @@ void Form::ControlFocused(Control* c) {
     if (activeControl_ == c->Handle() && c->OnEnter) c->OnEnter();
 }
 
-bool Form::IsShortCut(WORD key, unsigned shift) {
-    for (HWND h = GetFocus(); h && h != hwnd_; h = GetParent(h)) {
+bool Form::IsShortCut(HWND to, WORD key, unsigned shift) {
+    for (HWND h = to; h && h != hwnd_; h = GetParent(h)) {
         Control* c = FromHandle(h);
         if (c && c->GetPopupMenu() && c->GetPopupMenu()->DispatchShortCut(key, shift)) return true;
     }
@@ -884,7 +884,7 @@ void Application::Dispatch(MSG& msg) {
         HWND root = GetAncestor(msg.hwnd, GA_ROOT);
         if (auto* form = dynamic_cast<Form*>(Control::FromHandle(root))) {
             bool handled = false;
-            Guard([&] { handled = form->IsShortCut(static_cast<WORD>(msg.wParam), KeyShiftState()); });
+            Guard([&] { handled = form->IsShortCut(msg.hwnd, static_cast<WORD>(msg.wParam), KeyShiftState()); });
             if (handled) return;
             if (form->Modal() && IsDialogMessageA(root, &msg)) return;
         }

@@ -198,8 +198,10 @@ public:
     HFONT Font() const { return font_; }
     void SetMinMax(std::function<void(MINMAXINFO&)> handler) { onMinMax_ = std::move(handler); }
 
-    // The form's key handling: the focused control's pop-up menu first, then the main menu.
-    virtual bool IsShortCut(WORD key, unsigned shift);
+    // The form's key handling for a key sent to the window to (the focused one, as the system
+    // sends keys): the pop-up menus of that control and of those holding it first, then the
+    // main menu.
+    virtual bool IsShortCut(HWND to, WORD key, unsigned shift);
 
     // The control of this form that has (or, while the form is inactive, last had) the focus.
     Control* ActiveControl() const;

@@ -226,7 +226,7 @@ public:
 
     std::string ClickedNodeText() const { return clickedNode_ ? clickedNode_.Text() : ""; }
     bool FindResultShown() const { return findShown_; }
-    bool IsShortCut(WORD key, unsigned shift) override;
+    bool IsShortCut(HWND to, WORD key, unsigned shift) override;
     LRESULT WndProc(UINT msg, WPARAM wp, LPARAM lp) override;
 
 private:

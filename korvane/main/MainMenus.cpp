@@ -183,12 +183,12 @@ void TFMainKvKorvane::SettingsClick() {
     if (Options) Options->ShowModal();
 }
 
-bool TFMainKvKorvane::IsShortCut(WORD key, unsigned shift) {
+bool TFMainKvKorvane::IsShortCut(HWND to, WORD key, unsigned shift) {
     // A folder name being typed into the tree keeps its keys.
     if (SendMessageA(TreeLinks.Handle(), TVM_GETEDITCONTROL, 0, 0)) return false;
     // The tree's Edit and Delete follow its selection, which keys move without any event here.
-    if (TreeLinks.Focused()) UpdateCommandStates();
-    if (Form::IsShortCut(key, shift)) return true;
+    if (to == TreeLinks.Handle()) UpdateCommandStates();
+    if (Form::IsShortCut(to, key, shift)) return true;
     if (key == 'F' && shift == ssCtrl) {
         EditFind.SetFocus();
         return true;
