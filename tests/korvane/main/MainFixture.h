@@ -211,14 +211,7 @@ protected:
             // A change needs another node first: the root (the node may have no sibling), or
             // for the root one of its children.
             if (Node(path).Selected()) {
-                if (!path.empty()) {
-                    select(Node(""));
-                } else {
-                    for (TreeNode c : Node("").Children()) {
-                        select(c);
-                        break;
-                    }
-                }
+                if (TreeNode other = path.empty() ? Node("").FirstChild() : Node("")) select(other);
                 main->CurrentItemIndex = itemIndex;
                 Focus(tree);
             }

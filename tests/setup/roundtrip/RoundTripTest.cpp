@@ -37,7 +37,6 @@ std::string TempFolderPath()
 struct Started {
     DWORD pid = 0;
     DWORD code = STILL_ACTIVE;
-    std::shared_ptr<void> process;  // kept when it was not waited for
 };
 
 // A running process by its id, to wait for its end.
@@ -60,10 +59,7 @@ Started RunProgram(std::string command, const std::string& folder, bool wait = t
     if (wait && WaitForSingleObject(info.hProcess, kTimeoutMs) == WAIT_OBJECT_0)
         GetExitCodeProcess(info.hProcess, &started.code);
     CloseHandle(info.hThread);
-    if (wait)
-        CloseHandle(info.hProcess);
-    else
-        started.process.reset(info.hProcess, CloseHandle);
+    CloseHandle(info.hProcess);
     return started;
 }
 
@@ -310,6 +306,8 @@ TEST_F(SharedProducts, TheSharedLibraryStaysWithItsLastUserAndGoesWithIt)
         RegistryText(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\KvRoundA",
                      "UninstallString");
     const Started uninstaller = RunProgram(command, a.appDir, false);
+    const std::shared_ptr<void> running = OpenRunning(uninstaller.pid);
+    ASSERT_NE(nullptr, running);
     robot::WindowQuery dialog = robot::ByCaption("Remove KvRoundA");
     dialog.processId = uninstaller.pid;
     HWND window = robot::WaitForWindow(dialog, kPageTimeoutMs);
@@ -320,7 +318,7 @@ TEST_F(SharedProducts, TheSharedLibraryStaysWithItsLastUserAndGoesWithIt)
     EXPECT_EQ("KvRoundA is gone.", TextOf(window, IDC_STATIC1));
     EXPECT_EQ("Close", TextOf(window, IDOK));
     ASSERT_TRUE(robot::PressControl(window, IDOK));
-    EXPECT_TRUE(WaitForUninstallerCopy(uninstaller.pid, uninstaller.process));
+    EXPECT_TRUE(WaitForUninstallerCopy(uninstaller.pid, running));
     EXPECT_TRUE(WaitUntil([&] { return !Exists(a.appDir); }, kTimeoutMs));
     EXPECT_FALSE(Exists(kSharedLibrary));
     EXPECT_EQ("<missing>", RegistryText(HKEY_CURRENT_USER, kRegistration, nullptr)) << "unregistered";
