@@ -28,5 +28,6 @@ private:
     bool PicturesUsable() const;
     int sortColumn_ = 0;
     bool nextDescending_ = true;
-    bool arrowShown_ = false;
+    // Before any click the rows are taken to be in their first column's ascending order.
+    bool arrowShown_ = true;
 };
