@@ -612,6 +612,17 @@ TEST_F(MainEditTest, EditOnAFolderRenamesItInTheStoreTheTreeAndTheList) {
     EXPECT_FALSE(Node("News/Sport"));
     EXPECT_EQ(Rows(), (std::vector<std::string>{"..", "Games", "Daily paper"}));
     EXPECT_EQ(SelectedRowName(), "Games");
+
+    // A name that would make a path below longer than a record holds is refused; nothing is cut.
+    const std::vector<std::string> before = Paths();
+    prompter.inputs = {std::string(240, 'n')};
+    prompter.answers = {mrOk};
+    main->BEdit->Click();
+    ASSERT_EQ(prompter.asked.size(), 1u);
+    EXPECT_EQ(prompter.asked[0].text,
+              "Cannot rename: the path of 'Favorites\\News\\Games\\Scores' would be longer than 255 characters !");
+    EXPECT_EQ(Paths(), before);
+    EXPECT_TRUE(Node("News/Games"));
 }
 
 // ---- New Folder
@@ -760,7 +771,10 @@ TEST_F(MainEditTest, TreeLabelEditingRenamesTheCurrentFolder) {
         const char* node;      // the node's text afterwards
         const char* notice;    // nullptr: none
     };
+    const std::string tooLong(240, 'n');  // "Favorites\" + it + "\Sport\Scores" passes 255
     const RenameCase cases[] = {
+        {tooLong.c_str(), false, "News",
+         "Cannot rename: the path of 'Favorites\\News\\Sport\\Scores' would be longer than 255 characters !"},
         {"Art", false, "News", "The Folder name you have entered already exist !"},
         {"Whatever", true, "News", nullptr},
         {" Press ", false, "Press", nullptr},

@@ -778,6 +778,7 @@ TEST_F(MainTest, AfterARefillNoCommandActsOnARowThatShowsNoSelection) {
             ASSERT_EQ(prompter.asked.size(), 1u);
             EXPECT_EQ(prompter.asked[0].text, "Incorrect selection !");
             prompter.asked.clear();
+            PressKey(main->ListLinks.Handle(), VK_F4, false);  // disabled: offers nothing
             main->CopyUrlClick();
             main->BrowseNewClick();
             main->BrowseActiveClick();
