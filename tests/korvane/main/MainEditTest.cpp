@@ -591,6 +591,23 @@ TEST_F(MainEditTest, EditRewritesTheLinkInItsOwnFolder) {
     EXPECT_EQ(prompter.asked[0].type, MsgDlgType::Error);
 }
 
+TEST_F(MainEditTest, EditingAFindResultLeavesThePathLineOnTheFolderListed) {
+    OpenSample();
+    Focus(main->EditFind);
+    main->EditFind.SetText("paper");
+    ChooseRow("Daily paper");
+    EXPECT_EQ(main->TPath.Caption(), " Favorites\\News\\");
+    int result = WhileShown([&] { main->EditClick(); }, [&] {
+        addItem->EditName.SetText("http://paper.example/");
+        Click(addItem->BOk);
+    });
+    EXPECT_EQ(result, mrOk);
+    EXPECT_EQ(Find("Favorites\\News\\Daily paper")->GetUrl(), "http://paper.example/");
+    EXPECT_EQ(main->TPath.Caption(), " " + main->Store.CurrentFolder());
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"Art", "News", "Archive site", "Blog", "Search"}));
+    main->Store.Modified = false;
+}
+
 TEST_F(MainEditTest, EditOnAFolderRenamesItInTheStoreTheTreeAndTheList) {
     OpenSample();
     ChooseFolder("News");

@@ -744,6 +744,43 @@ TEST_F(MainTest, DraggedFindResultsMoveThemselvesWhereverTheyLive) {
     main->Store.Modified = false;
 }
 
+TEST_F(MainTest, ADroppedLinkAsksBeforeItReplacesOneOfTheSameName) {
+    for (int answer : {mrNo, mrYes}) {
+        SCOPED_TRACE(answer == mrYes ? "Yes" : "No");
+        OpenSample();
+        main->SetStayOnTop(true);  // no window of another test program lies over the tree
+        main->Store.LinkList.Add("Favorites\\Art\\Blog", "http://other-blog.example/", Dos(2006, 1, 1), UrlType);
+        main->Store.LinkList.Sort();
+        main->FillLinkList();
+        const std::vector<std::string> before = Paths();
+        prompter.asked.clear();
+        prompter.answers = {answer};
+        DragRow(main->ListLinks, RowOf("Blog"), OverNode("Art"));
+        ASSERT_EQ(prompter.asked.size(), 1u);
+        EXPECT_EQ(prompter.asked[0].text, "This folder already contains a link with URL :\n\rBlog\n\r\n\r"
+                                          "Would you like to replace the existing link ?");
+        auto url = [&](const std::string& path) {
+            for (const TLinkRecord& r : main->Store.LinkList)
+                if (r.GetPath() == path) return std::string(r.GetUrl());
+            return std::string("(none)");
+        };
+        if (answer == mrNo) {
+            // Nothing else was dragged: nothing changes, the current folder included.
+            EXPECT_EQ(Paths(), before);
+            EXPECT_EQ(url("Favorites\\Art\\Blog"), "http://other-blog.example/");
+            EXPECT_FALSE(main->Store.Modified);
+            EXPECT_EQ(main->Store.CurrentFolder(), "Favorites\\");
+        } else {
+            EXPECT_EQ(url("Favorites\\Art\\Blog"), "http://blog.example/");
+            EXPECT_EQ(url("Favorites\\Blog"), "(none)");
+            EXPECT_EQ(main->Store.LinkList.Count(), 9);
+            EXPECT_EQ(main->Store.CurrentFolder(), "Favorites\\Art\\");
+        }
+        main->Store.Modified = false;
+        main.reset();
+    }
+}
+
 TEST_F(MainTest, AfterARefillNoCommandActsOnARowThatShowsNoSelection) {
     OpenSample();
     std::vector<std::string> browsed;
