@@ -108,10 +108,12 @@ void TFMainKvKorvane::TreeLinksMouseDown(MouseButton button, unsigned, int x, in
 // ---- list
 
 void TFMainKvKorvane::ListLinksSelectItem(int index, bool selected) {
-    if (!selected) return;
-    CurrentItemIndex = index;
-    if ((MClassic->Checked() || findShown_) && CurrentEntryValid())
-        TPath.SetCaption(Concat(" ", Entry(CurrentItemIndex).Path));
+    // A row taken out of the selection may be the current one: the commands follow either way.
+    if (selected) {
+        CurrentItemIndex = index;
+        if ((MClassic->Checked() || findShown_) && CurrentEntryValid())
+            TPath.SetCaption(Concat(" ", Entry(CurrentItemIndex).Path));
+    }
     UpdateCommandStates();
 }
 

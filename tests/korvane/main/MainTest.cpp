@@ -824,6 +824,13 @@ TEST_F(MainTest, AfterARefillNoCommandActsOnARowThatShowsNoSelection) {
             EXPECT_TRUE(browsed.empty());
         }
     }
+    // A Ctrl+click that takes the chosen row out of the selection takes the commands with it.
+    ChooseRow("Blog");
+    ASSERT_TRUE(main->ActCopyUrl.Enabled());
+    main->ListLinks.SetSelected(RowOf("Blog"), false);
+    EXPECT_FALSE(main->ActCopyUrl.Enabled());
+    EXPECT_FALSE(main->ActEdit.Enabled());
+
     // The path line names the folder listed once a style switch has taken the chosen link away.
     Command(main->MClassic);
     ChooseRow("Gallery");
