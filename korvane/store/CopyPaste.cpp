@@ -270,7 +270,12 @@ bool LinkStore::MoveEntries(const std::string& target, const TFolderTree& tree,
         for (TFolderTree::Node c = tree.FirstChild(targetNode); c; c = tree.NextSibling(c))
             children.insert(AnsiSortKey(tree.NodeText(c)));
     std::unordered_map<std::string, std::string> links;
+    const bool linksDragged = std::any_of(DragNames.begin(), DragNames.end(), [](const std::string& t) {
+        return t.size() > 4 && t.compare(t.size() - 4, 4, "=Url") == 0;
+    });
+    // A drag of folders alone meets no link: the pass over the list is left out.
     for (const TLinkRecord& r : LinkList) {
+        if (!linksDragged) break;
         std::string_view p = r.GetPath();
         if (ExtractFilePath(p) != target || r.GetItemType() != UrlType || ExtractFileName(p).empty()) continue;
         links.emplace(AnsiSortKey(ExtractFileName(p)), std::string(p));
@@ -322,23 +327,19 @@ bool LinkStore::MoveEntries(const std::string& target, const TFolderTree& tree,
         }
     }
 
-    std::vector<TLinkRecord> buffer;
+    // The records of the entries that move (all of them, without a copy, when no answer kept one).
+    std::vector<TLinkRecord> some;
+    const bool all = std::find(take.begin(), take.end(), false) == take.end();
+    for (size_t k = 0, begin = 0; !all && k < DragNames.size(); begin = DragEnds[k++])
+        if (take[k]) some.insert(some.end(), DragBuffer.begin() + begin, DragBuffer.begin() + DragEnds[k]);
+    const std::vector<TLinkRecord>& moving = all ? DragBuffer : some;
+    if (moving.empty()) return false;
     std::string_view longest;
-    size_t longestSize = 0;
-    for (size_t k = 0, begin = 0; k < DragNames.size(); begin = DragEnds[k++]) {
-        if (!take[k]) continue;
-        for (size_t i = begin; i < DragEnds[k]; ++i) {
-            buffer.push_back(DragBuffer[i]);
-            if (DragBuffer[i].GetPath().size() > longestSize) {
-                longestSize = DragBuffer[i].GetPath().size();
-                longest = DragBuffer[i].GetPath();
-            }
-        }
-    }
-    if (buffer.empty()) return false;
-    if (!PathFits("move", longest, target.size() + longestSize)) return false;
+    for (const TLinkRecord& c : moving)
+        if (c.GetPath().size() > longest.size()) longest = c.GetPath();
+    if (!PathFits("move", longest, target.size() + longest.size())) return false;
     // One pass over the list for both: most records keep their place.
-    PasteRecords(buffer, target, KeepUnless(folderPaths, linkPaths));
+    PasteRecords(moving, target, KeepUnless(folderPaths, linkPaths));
     SetCurrentFolder(target);
     Changed();
     return true;
