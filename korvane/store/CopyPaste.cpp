@@ -282,7 +282,6 @@ bool LinkStore::MoveEntries(const std::string& target, const TFolderTree& tree,
     }
 
     std::vector<bool> take(DragNames.size(), false);
-    std::vector<std::string> sources(DragNames.size());  // the folder each entry comes from
     std::vector<std::string> folderPaths, linkPaths;
     bool askFolders = true, askLinks = true;
     std::string key, type;
@@ -293,9 +292,10 @@ bool LinkStore::MoveEntries(const std::string& target, const TFolderTree& tree,
             MessageDlgBeep(SameFolderMoveText, TMsgDlgType::Error, TMsgDlgButtons::OK);
             return false;
         }
-        sources[k] = DragByPath && !isFolder ? std::string(ExtractFilePath(key)) : DragSource;
-        // A link of another folder's listing that already lies in the target stays where it is.
-        if (sources[k] == target) continue;
+        // The folder the entry comes from. A link of a listing of several folders that already
+        // lies in the target stays where it is.
+        const std::string from = DragByPath && !isFolder ? std::string(ExtractFilePath(key)) : DragSource;
+        if (from == target) continue;
         const std::string name(DragByPath && !isFolder ? ExtractFileName(key) : std::string_view(key));
         const std::string nameKey = AnsiSortKey(name);
         const auto existing = links.find(nameKey);
@@ -321,7 +321,7 @@ bool LinkStore::MoveEntries(const std::string& target, const TFolderTree& tree,
         if (isFolder) {
             folderPaths.push_back(DragSource + key + "\\");
         } else {
-            linkPaths.push_back(sources[k] + name);
+            linkPaths.push_back(from + name);
             // A later dragged link of the same name meets this one in the target.
             links[nameKey] = target + name;
         }
