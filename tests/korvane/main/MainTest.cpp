@@ -860,6 +860,16 @@ TEST_F(MainTest, ARefillTakesTheSortArrowAwayAndASortedColumnKeepsRoomForItsCapt
     EXPECT_FALSE(format(3) & HDF_IMAGE);  // painting does not bring it back
     ClickHeader(0);
     EXPECT_TRUE(format(0) & HDF_IMAGE);
+    // Add puts the new link at the end of the list, which is then no longer in that order.
+    EXPECT_EQ(WhileShown([&] { main->AddClick(); }, [&] {
+                  addItem->EditDescription.SetText("Added");
+                  addItem->EditName.SetText("http://added.example/");
+                  Click(addItem->BOk);
+              }),
+              mrOk);
+    EXPECT_EQ(Rows().back(), "Added");
+    EXPECT_FALSE(format(0) & HDF_IMAGE);
+    main->Store.Modified = false;
 }
 
 }  // namespace
