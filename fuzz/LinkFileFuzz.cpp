@@ -194,6 +194,15 @@ private:
         store.MoveEntries(target, now, FindFolderNode(now, target));
         CheckSorted(store.LinkList, "move");
 
+        // Find results dragged onto the target, each taken by its own path; a move adds no record.
+        store.SetCurrentFolder(RootFolder);
+        const int before = store.LinkList.Count();
+        store.CaptureDragEntries(store.ListSubtree(store.FindMatches(FindText(store.LinkList))), true);
+        OutlineTree found(store.FolderOutline());
+        store.MoveEntries(target, found, FindFolderNode(found, target));
+        CheckSorted(store.LinkList, "move of find results");
+        FUZZ_CHECK(store.LinkList.Count() <= before, "a move adds no record");
+
         store.SetCurrentFolder(RootFolder);
         shown = store.ListFolder();
         for (const TListEntry& e : shown) {

@@ -16,6 +16,18 @@ void TKvListView::SetColumnImage(int column, int picture, bool show) {
     item.mask = HDI_FORMAT | HDI_IMAGE;
     if (show) {
         item.fmt = HDF_STRING | HDF_IMAGE | HDF_BITMAP_ON_RIGHT | HDF_LEFT;
+        char caption[260] = "";
+        LVCOLUMNA col{};
+        col.mask = LVCF_TEXT | LVCF_WIDTH;
+        col.pszText = caption;
+        col.cchTextMax = sizeof caption;
+        SendMessageA(hwnd_, LVM_GETCOLUMNA, column, reinterpret_cast<LPARAM>(&col));
+        int cx = 0, cy = 0;
+        ImageList_GetIconSize(SmallImages()->Handle(), &cx, &cy);
+        // The header's margins: one on each side of the caption and of the picture.
+        const int needed = static_cast<int>(SendMessageA(hwnd_, LVM_GETSTRINGWIDTHA, 0, reinterpret_cast<LPARAM>(caption))) +
+                           cx + 4 * 6;
+        if (col.cx < needed) SendMessageA(hwnd_, LVM_SETCOLUMNWIDTH, column, needed);
     } else {
         LVCOLUMNA col{};
         col.mask = LVCF_FMT;
@@ -33,14 +45,21 @@ void TKvListView::ColumnClicked(int column) {
     SetColumnImage(sortColumn_, picture, false);
     sortColumn_ = column;
     SetColumnImage(column, picture, true);
+    arrowShown_ = true;
     SortDirection = nextDescending_ ? sdDescending : sdAscending;
     nextDescending_ = !nextDescending_;
     ListView::ColumnClicked(column);
 }
 
+void TKvListView::ClearSortArrow() {
+    if (!arrowShown_) return;
+    arrowShown_ = false;
+    if (PicturesUsable()) SetColumnImage(sortColumn_, ColumnImageIndexUp, false);
+}
+
 LRESULT TKvListView::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
     LRESULT r = ListView::WndProc(msg, wp, lp);
-    if (msg == WM_PAINT && PicturesUsable())
+    if (msg == WM_PAINT && arrowShown_ && PicturesUsable())
         SetColumnImage(sortColumn_, nextDescending_ ? ColumnImageIndexDown : ColumnImageIndexUp, true);
     return r;
 }

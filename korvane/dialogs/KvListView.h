@@ -13,8 +13,12 @@ public:
     int ColumnImageIndexDown = -1;  // shown for ascending order
     int SortColumn() const { return sortColumn_; }
     bool NextDescending() const { return nextDescending_; }
-    // Puts a picture into a column's header (show) or takes it out again.
+    // Puts a picture into a column's header (show) or takes it out again. A column too narrow
+    // for its caption beside the picture is widened, so the caption never shrinks to "..".
     void SetColumnImage(int column, int picture, bool show);
+    // Takes the sort picture away: the rows are no longer in the order it showed.
+    void ClearSortArrow();
+    bool SortArrowShown() const { return arrowShown_; }
     LRESULT WndProc(UINT msg, WPARAM wp, LPARAM lp) override;
 
 protected:
@@ -24,4 +28,6 @@ private:
     bool PicturesUsable() const;
     int sortColumn_ = 0;
     bool nextDescending_ = true;
+    // Before any click the rows are taken to be in their first column's ascending order.
+    bool arrowShown_ = true;
 };

@@ -40,7 +40,7 @@ public:
     forms::CheckBox CheckDeleteEntry{&GroupBox1, "Delete entry OnClick item into ReOpen list"};
     forms::CheckBox CheckSaveEntryList{&GroupBox1, "Save entries in registry from ReOpen list"};
     forms::GroupBox GroupBox2{this, "Preferences"};
-    forms::CheckBox CheckOneCopy{&GroupBox2, "Alow only one copy at a time"};
+    forms::CheckBox CheckOneCopy{&GroupBox2, "Allow only one copy at a time"};
     forms::CheckBox CheckIconSysTray{&GroupBox2, "Icon to system tray"};
     forms::CheckBox CheckMainStatus{&GroupBox2, "Show status bar "};
     forms::CheckBox CheckToolBar{&GroupBox2, "Show toolbar"};

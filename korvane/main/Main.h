@@ -95,7 +95,9 @@ public:
     void UpdateCaption();
     // The entry shown in row i of the list.
     const TListEntry& Entry(int row) const;
-    bool CurrentEntryValid() const { return CurrentItemIndex >= 0 && CurrentItemIndex < ListLinks.Count(); }
+    // The current entry exists and its row shows selected: commands never act on a row the user
+    // cannot see chosen (a refill leaves none).
+    bool CurrentEntryValid() const;
 
     // ---- controls, in the order they are laid out
     forms::MainMenu MainMenu1;

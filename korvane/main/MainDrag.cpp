@@ -4,7 +4,8 @@
 
 using namespace forms;
 
-void TFMainKvKorvane::ListLinksStartDrag() { Store.CaptureDragEntries(SelectedEntries()); }
+// Find results are links of several folders: each is taken by its own path.
+void TFMainKvKorvane::ListLinksStartDrag() { Store.CaptureDragEntries(SelectedEntries(), findShown_); }
 
 void TFMainKvKorvane::TreeLinksDragOver(Control* source, int, int, DragState, bool& accept) {
     accept = source == &ListLinks;

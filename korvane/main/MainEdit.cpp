@@ -62,6 +62,10 @@ void TFMainKvKorvane::AddClick() {
 }
 
 void TFMainKvKorvane::EditClick() {
+    if (ListLinks.SelCount() == 0) {
+        Store.MessageDlgBeep("Incorrect selection !", TMsgDlgType::Error, TMsgDlgButtons::OK);
+        return;
+    }
     if (!CurrentEntryValid() || Entry(CurrentItemIndex).IsUp()) return;
     const TListEntry entry = Entry(CurrentItemIndex);
     if (entry.IsFolder()) {
@@ -79,10 +83,6 @@ void TFMainKvKorvane::EditClick() {
         return;
     }
     if (!AddItem) return;
-    if (ListLinks.SelCount() == 0) {
-        Store.MessageDlgBeep("Incorrect selection !", TMsgDlgType::Error, TMsgDlgButtons::OK);
-        return;
-    }
     PrepareAddItem();
     AddItem->SetupEdit(std::string(entry.Path), std::string(entry.Name), std::string(entry.Url));
     if (AddItem->ShowModal() == mrOk) {
@@ -90,7 +90,13 @@ void TFMainKvKorvane::EditClick() {
         FillLinkList();
         Store.Modified = true;
         AddItem->EditMode = false;
-        SelectEntryStartingWith(AddItem->StoredDescription());
+        // The edited link itself when the refilled list shows it (a find result may lie elsewhere).
+        const std::string name = AddItem->StoredDescription();
+        for (int row = 0; row < ListLinks.Count(); ++row)
+            if (Entry(row).Name == name && Entry(row).Path == entry.Path) {
+                SelectRow(row);
+                break;
+            }
     }
     UpdateCommandStates();
 }
@@ -148,13 +154,13 @@ void TFMainKvKorvane::TreeLinksEdited(TreeNode node, std::string& text) {
 
 void TFMainKvKorvane::DeleteClick() {
     const TListing selected = SelectedEntries();
+    const int row = std::max(CurrentItemIndex - 1, 0);
     if (!Store.DeleteEntries(selected)) return;
     FillLinkList();
     // Links alone leave the folders, and so the tree, as they were.
     if (std::any_of(selected.begin(), selected.end(), [](const TListEntry& e) { return e.IsFolder(); }))
         BuildFolderTree();
-    if (CurrentItemIndex > 0) --CurrentItemIndex;
-    SelectRow(CurrentItemIndex);
+    SelectRow(row);
     UpdateCommandStates();
     if (ListLinks.Count() > 0 && CurrentEntryValid()) {
         auto node = FindFolderNode(*treeAdapter_, Concat(Store.CurrentFolder(), Entry(CurrentItemIndex).Name, "\\"));
@@ -171,7 +177,6 @@ void TFMainKvKorvane::TreeDeleteClick() {
     TPath.SetCaption(std::string(" ") + RootFolder);
     FillLinkList();
     BuildFolderTree();
-    if (CurrentItemIndex > 0) --CurrentItemIndex;
     UpdateCommandStates();
 }
 

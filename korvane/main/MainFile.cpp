@@ -154,8 +154,9 @@ bool TFMainKvKorvane::SaveUnderName(const std::string& fileName) {
 
 bool TFMainKvKorvane::SaveCommand() {
     if (!Store.CurrentFileName.empty()) return WriteLinkFile(Store.CurrentFileName);
+    // A cancelled name counts as a save that did not happen: the command that asked for it stops.
     std::string name = AskSaveFileName();
-    return name.empty() || SaveUnderName(name);
+    return !name.empty() && SaveUnderName(name);
 }
 
 bool TFMainKvKorvane::QuerySave() {
@@ -195,12 +196,15 @@ void TFMainKvKorvane::ImportFavoritesClick() {
     if (!QuerySave()) return;
     std::string chosen = ChooseFolderFn("Choose favorites folder:", FavoritesFolder);
     if (chosen.empty()) return;
+    TLinkList imported;
+    ScanFavoritesFolder(imported, chosen);
+    imported.Sort();
     FavoritesFolder = chosen;
+    Store.LinkList = std::move(imported);
     Store.Modified = true;
-    Store.LinkList.Clear();
-    ScanFavoritesFolder(Store.LinkList, FavoritesFolder);
-    Store.LinkList.Sort();
-    // The file name and the caption stay: a Save writes the imported list into the open file.
+    // The favorites are a new list, not the open file: Save asks for a name, so the old file is
+    // only ever replaced through Save as and its overwrite question.
+    Store.CurrentFileName.clear();
     ShowListFromRoot();
 }
 
@@ -234,7 +238,7 @@ void TFMainKvKorvane::OpenRecentFile(int index) {
     if (!FileExists(name)) {
         RecentFiles.Remove(index);
         RebuildRecentMenu();
-        Prompter->Ask("File does not exist !", MsgDlgType::Error, mbOK, true);
+        Prompter->Ask("File does not exist !\r\n" + name, MsgDlgType::Error, mbOK, true);
         return;
     }
     if (!OpenLinkFile(name)) return;
@@ -254,5 +258,6 @@ void TFMainKvKorvane::FavoritesChanged() {
     FavoritesWatch.Acknowledge();
     std::vector<std::unique_ptr<Form>>& open = InformationWindows;
     open.erase(std::remove_if(open.begin(), open.end(), [](const auto& w) { return !w->Handle(); }), open.end());
-    open.push_back(std::make_unique<TFInformation>());
+    // One notice says all there is to say: further changes while it shows add nothing to it.
+    if (open.empty()) open.push_back(std::make_unique<TFInformation>());
 }

@@ -26,6 +26,11 @@ int HalfRoundedToEven(int n) {
 
 const TListEntry& TFMainKvKorvane::Entry(int row) const { return shown_[ListLinks.Item(row).Data]; }
 
+bool TFMainKvKorvane::CurrentEntryValid() const {
+    return CurrentItemIndex >= 0 && CurrentItemIndex < ListLinks.Count() &&
+           (SendMessageA(ListLinks.Handle(), LVM_GETITEMSTATE, CurrentItemIndex, LVIS_SELECTED) & LVIS_SELECTED);
+}
+
 void TFMainKvKorvane::FillLinkList(const TRecordRefs& records) {
     ListLinks.BeginUpdate();
     prgbar.SetRange(0, Store.LinkList.Count());
@@ -40,6 +45,12 @@ void TFMainKvKorvane::FillLinkList(const TRecordRefs& records) {
         ListLinks.Add(ListItem{{}, {}, shown_[i].IsFolder() ? 0 : 1, static_cast<int>(i)});
     prgbar.SetPosition(0);
     ListLinks.EndUpdate();
+    // The new rows are in listing order with none selected: no sort arrow, no current entry,
+    // and the path line names the folder listed until a row is chosen.
+    ListLinks.ClearSortArrow();
+    CurrentItemIndex = -1;
+    TPath.SetCaption(" " + Store.CurrentFolder());
+    if (MTreeEdit) UpdateCommandStates();
 }
 
 void TFMainKvKorvane::BuildFolderTree() {
@@ -97,10 +108,12 @@ void TFMainKvKorvane::TreeLinksMouseDown(MouseButton button, unsigned, int x, in
 // ---- list
 
 void TFMainKvKorvane::ListLinksSelectItem(int index, bool selected) {
-    if (!selected) return;
-    CurrentItemIndex = index;
-    if ((MClassic->Checked() || findShown_) && CurrentEntryValid())
-        TPath.SetCaption(Concat(" ", Entry(CurrentItemIndex).Path));
+    // A row taken out of the selection may be the current one: the commands follow either way.
+    if (selected) {
+        CurrentItemIndex = index;
+        if ((MClassic->Checked() || findShown_) && CurrentEntryValid())
+            TPath.SetCaption(Concat(" ", Entry(CurrentItemIndex).Path));
+    }
     UpdateCommandStates();
 }
 
@@ -154,6 +167,12 @@ void TFMainKvKorvane::ListLinksColumnClick(int column) {
         ~ClearCompare() { List.OnCompare = nullptr; }
     } clear{ListLinks};
     ListLinks.CustomSort();
+    // The selection moved with its rows: the current entry is the focused row when chosen.
+    const int focused = ListLinks.FocusedIndex();
+    CurrentItemIndex = focused >= 0 && SendMessageA(ListLinks.Handle(), LVM_GETITEMSTATE, focused, LVIS_SELECTED)
+                           ? focused
+                           : ListLinks.SelectedIndex();
+    UpdateCommandStates();
 }
 
 // ---- find box

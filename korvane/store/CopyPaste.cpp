@@ -219,21 +219,29 @@ bool LinkStore::PasteEntries(const TListing& shown) {
     }
     DropFromBuffer(CopyBuffer, drops);
     if (CopyBuffer.empty()) return false;
+    std::string_view longest;
+    for (const TLinkRecord& c : CopyBuffer)
+        if (c.GetPath().size() > longest.size()) longest = c.GetPath();
+    if (!PathFits("paste", longest, Folder.size() + longest.size())) return false;
     PasteRecords(CopyBuffer, Folder);
     Changed();
     return true;
 }
 
-void LinkStore::CaptureDragEntries(const TListing& selected) {
+void LinkStore::CaptureDragEntries(const TListing& selected, bool findResults) {
     DragBuffer.clear();
     DragNames.clear();
+    DragEnds.clear();
     DragSource = Folder;
+    // Find results, like Classic style, list links of several folders: an entry is known by its
+    // full path, never by its name in the current folder.
+    DragByPath = ClassicStyle || findResults;
     std::vector<const TListEntry*> entries;
     std::vector<std::string> prefixes;
     for (const TListEntry& e : selected) {
         entries.push_back(&e);
         prefixes.push_back(Concat(Folder, e.Name, "\\"));
-        DragNames.push_back(ClassicStyle ? Concat(e.Path, e.Name, "=", e.ItemType) : Concat(e.Name, "=", e.ItemType));
+        DragNames.push_back(DragByPath ? Concat(e.Path, e.Name, "=", e.ItemType) : Concat(e.Name, "=", e.ItemType));
     }
     const std::vector<std::vector<int>> found = CaptureRecords(LinkList, entries, prefixes, false);
     size_t total = 0;
@@ -245,58 +253,93 @@ void LinkStore::CaptureDragEntries(const TListing& selected) {
             DragBuffer.push_back(WithPath(LinkList[i], selected[k].IsFolder() ? p.substr(Folder.size())
                                                                                : ExtractFileName(p)));
         }
+        DragEnds.push_back(DragBuffer.size());
     }
 }
 
 bool LinkStore::MoveEntries(const std::string& target, const TFolderTree& tree,
                             TFolderTree::Node targetNode) {
-    if (DragSource == target && !ClassicStyle) {
+    if (DragSource == target && !DragByPath) {
         MessageDlgBeep(SameFolderMoveText, TMsgDlgType::Error, TMsgDlgButtons::OK);
         return false;
     }
+    // What the target holds, by name compared as Paste compares them: its folders, and its
+    // links with the path of each.
     std::unordered_set<std::string> children;
     if (targetNode)
         for (TFolderTree::Node c = tree.FirstChild(targetNode); c; c = tree.NextSibling(c))
             children.insert(AnsiSortKey(tree.NodeText(c)));
+    std::unordered_map<std::string, std::string> links;
+    const bool linksDragged = std::any_of(DragNames.begin(), DragNames.end(), [](const std::string& t) {
+        return t.size() > 4 && t.compare(t.size() - 4, 4, "=Url") == 0;
+    });
+    // A drag of folders alone meets no link: the pass over the list is left out.
+    for (const TLinkRecord& r : LinkList) {
+        if (!linksDragged) break;
+        std::string_view p = r.GetPath();
+        if (ExtractFilePath(p) != target || r.GetItemType() != UrlType || ExtractFileName(p).empty()) continue;
+        links.emplace(AnsiSortKey(ExtractFileName(p)), std::string(p));
+    }
 
-    std::vector<std::pair<std::string, bool>> moved, drops;
-    bool ask = true;
+    std::vector<bool> take(DragNames.size(), false);
+    std::vector<std::string> folderPaths, linkPaths;
+    bool askFolders = true, askLinks = true;
     std::string key, type;
-    for (const std::string& text : DragNames) {
-        SplitNameType(text, key, type);
+    for (size_t k = 0; k < DragNames.size(); ++k) {
+        SplitNameType(DragNames[k], key, type);
         const bool isFolder = type == FolderType;
-        if (StartsWith(target, DragSource + key + "\\")) {
+        if (isFolder && StartsWith(target, DragSource + key + "\\")) {
             MessageDlgBeep(SameFolderMoveText, TMsgDlgType::Error, TMsgDlgButtons::OK);
             return false;
         }
-        if (children.count(AnsiSortKey(key))) {
+        // The folder the entry comes from. A link of a listing of several folders that already
+        // lies in the target stays where it is.
+        const std::string from = DragByPath && !isFolder ? std::string(ExtractFilePath(key)) : DragSource;
+        if (from == target) continue;
+        const std::string name(DragByPath && !isFolder ? ExtractFileName(key) : std::string_view(key));
+        const std::string nameKey = AnsiSortKey(name);
+        const auto existing = links.find(nameKey);
+        if (isFolder ? children.count(nameKey) > 0 : existing != links.end()) {
+            bool& ask = isFolder ? askFolders : askLinks;
             TModalResult answer = TModalResult::YesToAll;
             if (ask)
                 answer = MessageDlgBeep(
-                    "The Folder already contains a folder named '" + key + "'.\n\r\n\r"
-                    "If the links in the existing folder have the same URL as links in the\n\r"
-                    "the folder you are copying, they will be replaced.\n\r"
-                    "Do you still want to move the folder ?",
+                    isFolder ? "The Folder already contains a folder named '" + name + "'.\n\r\n\r"
+                               "If the links in the existing folder have the same URL as links in the\n\r"
+                               "the folder you are copying, they will be replaced.\n\r"
+                               "Do you still want to move the folder ?"
+                             : "This folder already contains a link with URL :\n\r" + name +
+                               "\n\r\n\rWould you like to replace the existing link ?",
                     TMsgDlgType::Warning, TMsgDlgButtons::YesNoNoToAllYesToAll);
             if (IsCancel(answer)) return false;
-            if (answer == TModalResult::No) {
-                drops.emplace_back(key, isFolder);
-                continue;
-            }
+            if (answer == TModalResult::No) continue;
             if (answer == TModalResult::YesToAll) ask = false;
+            // Replaced: also when its name differs in case, which the exact replacement misses.
+            if (!isFolder) linkPaths.push_back(existing->second);
         }
-        moved.emplace_back(key, isFolder);
+        take[k] = true;
+        if (isFolder) {
+            folderPaths.push_back(DragSource + key + "\\");
+        } else {
+            linkPaths.push_back(from + name);
+            // A later dragged link of the same name meets this one in the target.
+            links[nameKey] = target + name;
+        }
     }
-    DropFromBuffer(DragBuffer, drops);
-    if (DragBuffer.empty()) return false;
 
-    std::vector<std::string> folderPaths, linkPaths;
-    for (const auto& m : moved) {
-        if (m.second) folderPaths.push_back(DragSource + m.first + "\\");
-        else linkPaths.push_back(ClassicStyle ? m.first : DragSource + m.first);
-    }
+    // The records of the entries that move (all of them, without a copy, when no answer kept one).
+    std::vector<TLinkRecord> some;
+    const bool all = std::find(take.begin(), take.end(), false) == take.end();
+    for (size_t k = 0, begin = 0; !all && k < DragNames.size(); begin = DragEnds[k++])
+        if (take[k]) some.insert(some.end(), DragBuffer.begin() + begin, DragBuffer.begin() + DragEnds[k]);
+    const std::vector<TLinkRecord>& moving = all ? DragBuffer : some;
+    if (moving.empty()) return false;
+    std::string_view longest;
+    for (const TLinkRecord& c : moving)
+        if (c.GetPath().size() > longest.size()) longest = c.GetPath();
+    if (!PathFits("move", longest, target.size() + longest.size())) return false;
     // One pass over the list for both: most records keep their place.
-    PasteRecords(DragBuffer, target, KeepUnless(folderPaths, linkPaths));
+    PasteRecords(moving, target, KeepUnless(folderPaths, linkPaths));
     SetCurrentFolder(target);
     Changed();
     return true;

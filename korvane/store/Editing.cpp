@@ -13,7 +13,25 @@ bool NameRefused(const std::string& name) {
     return name.find_first_of(":|/\\*\"><?") != std::string::npos || name[0] == '.' || name[0] == ' ';
 }
 
+// The longest path that begins with prefix (ASCII case ignored), empty when none does.
+std::string_view LongestPathBelow(const TLinkList& list, const std::string& prefix) {
+    std::string_view longest;
+    for (const TLinkRecord& r : list) {
+        std::string_view p = r.GetPath();
+        if (p.size() > longest.size() && StartsWithAscii(p, prefix)) longest = p;
+    }
+    return longest;
+}
+
 }  // namespace
+
+bool LinkStore::PathFits(const char* verb, std::string_view shown, size_t newLength) {
+    if (newLength <= MaxPathLength) return true;
+    MessageDlgBeep(Concat("Cannot ", verb, ": the path of '", shown, "' would be longer than ",
+                          std::to_string(MaxPathLength), " characters !"),
+                   TMsgDlgType::Error, TMsgDlgButtons::OK);
+    return false;
+}
 
 bool LinkStore::CheckFolderName(const std::string& name, bool emptyIsRefused) {
     if (name.empty() && !emptyIsRefused) return false;
@@ -81,7 +99,10 @@ bool LinkStore::RenameFolder(const std::string& oldName, const std::string& newN
         MessageDlgBeep(NameTakenText, TMsgDlgType::Warning, TMsgDlgButtons::OK);
         return false;
     }
-    ReplacePrefix(Folder + oldName + "\\", newPath);
+    const std::string oldPath = Folder + oldName + "\\";
+    const std::string_view longest = LongestPathBelow(LinkList, oldPath);
+    if (!longest.empty() && !PathFits("rename", longest, longest.size() - oldPath.size() + newPath.size())) return false;
+    ReplacePrefix(oldPath, newPath);
     LinkList.Sort();
     Changed();
     return true;
@@ -98,6 +119,8 @@ bool LinkStore::RenameCurrentFolder(const std::string& nodeName, const std::stri
         MessageDlgBeep(NameTakenText, TMsgDlgType::Warning, TMsgDlgButtons::OK);
         return false;
     }
+    const std::string_view longest = LongestPathBelow(LinkList, Folder);
+    if (!longest.empty() && !PathFits("rename", longest, longest.size() - Folder.size() + newPath.size())) return false;
     ReplacePrefix(Folder, newPath);
     SetCurrentFolder(newPath);
     LinkList.Sort();

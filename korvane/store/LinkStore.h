@@ -26,6 +26,9 @@ public:
     std::vector<TLinkRecord> DragBuffer;
     std::vector<std::string> DragNames;   // key + "=" + ItemType per dragged entry
     std::string DragSource;
+    // The dragged entries came from a listing of several folders (Classic style or find
+    // results): each key is the link's full path.
+    bool DragByPath = false;
 
     // Called whenever the enabled state of the commands may have changed (after a save,
     // a load, a copy and every change of LinkList).
@@ -72,13 +75,19 @@ public:
     // Conflicts are looked up in the listing shown (CurrentListing() when none is given).
     bool PasteEntries();
     bool PasteEntries(const TListing& shown);
-    void CaptureDragEntries(const TListing& selected);
-    // Drop on the tree node targetNode of tree, whose folder path is target.
+    // findResults: the list showed find results, whose entries live in several folders.
+    void CaptureDragEntries(const TListing& selected, bool findResults = false);
+    // Drop on the tree node targetNode of tree, whose folder path is target. A dragged entry
+    // that meets one of the same name in the target asks Paste's questions, with its answers.
+    // Every question is asked before anything changes.
     bool MoveEntries(const std::string& target, const TFolderTree& tree, TFolderTree::Node targetNode);
 
 private:
     bool CheckFolderName(const std::string& name, bool emptyIsRefused);
     bool FolderTaken(const std::string& folderPath) const;
+    // False, with a notice naming the entry, when a change would give the entry whose path is
+    // shown a path of newLength characters, more than a record holds: nothing is ever cut.
+    bool PathFits(const char* verb, std::string_view shown, size_t newLength);
     void ReplacePrefix(const std::string& oldPrefix, const std::string& newPrefix);
     // Marks false, in one pass, the records below any of the folder prefixes (exact) and the
     // records whose path is one of linkPaths; RemoveRecords removes them.
@@ -93,4 +102,5 @@ private:
     TPrompter* Prompter;
     std::string Folder = RootFolder;
     std::string Sub;
+    std::vector<size_t> DragEnds;  // where each dragged entry's records end in DragBuffer
 };

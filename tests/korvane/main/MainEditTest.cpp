@@ -724,6 +724,23 @@ TEST_F(MainEditTest, EditRewritesTheLinkInItsOwnFolder) {
     EXPECT_EQ(prompter.asked[0].type, MsgDlgType::Error);
 }
 
+TEST_F(MainEditTest, EditingAFindResultLeavesThePathLineOnTheFolderListed) {
+    OpenSample();
+    Focus(main->EditFind);
+    main->EditFind.SetText("paper");
+    ChooseRow("Daily paper");
+    EXPECT_EQ(main->TPath.Caption(), " Favorites\\News\\");
+    int result = WhileShown([&] { main->EditClick(); }, [&] {
+        addItem->EditName.SetText("http://paper.example/");
+        Click(addItem->BOk);
+    });
+    EXPECT_EQ(result, mrOk);
+    EXPECT_EQ(Find("Favorites\\News\\Daily paper")->GetUrl(), "http://paper.example/");
+    EXPECT_EQ(main->TPath.Caption(), " " + main->Store.CurrentFolder());
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"Art", "News", "Archive site", "Blog", "Search"}));
+    main->Store.Modified = false;
+}
+
 TEST_F(MainEditTest, EditOnAFolderRenamesItInTheStoreTheTreeAndTheList) {
     OpenSample();
     ChooseFolder("News");
@@ -745,6 +762,17 @@ TEST_F(MainEditTest, EditOnAFolderRenamesItInTheStoreTheTreeAndTheList) {
     EXPECT_FALSE(Node("News/Sport"));
     EXPECT_EQ(Rows(), (std::vector<std::string>{"..", "Games", "Daily paper"}));
     EXPECT_EQ(SelectedRowName(), "Games");
+
+    // A name that would make a path below longer than a record holds is refused; nothing is cut.
+    const std::vector<std::string> before = Paths();
+    prompter.inputs = {std::string(240, 'n')};
+    prompter.answers = {mrOk};
+    main->BEdit->Click();
+    ASSERT_EQ(prompter.asked.size(), 1u);
+    EXPECT_EQ(prompter.asked[0].text,
+              "Cannot rename: the path of 'Favorites\\News\\Games\\Scores' would be longer than 255 characters !");
+    EXPECT_EQ(Paths(), before);
+    EXPECT_TRUE(Node("News/Games"));
 }
 
 // ---- New Folder
@@ -893,7 +921,10 @@ TEST_F(MainEditTest, TreeLabelEditingRenamesTheCurrentFolder) {
         const char* node;      // the node's text afterwards
         const char* notice;    // nullptr: none
     };
+    const std::string tooLong(240, 'n');  // "Favorites\" + it + "\Sport\Scores" passes 255
     const RenameCase cases[] = {
+        {tooLong.c_str(), false, "News",
+         "Cannot rename: the path of 'Favorites\\News\\Sport\\Scores' would be longer than 255 characters !"},
         {"Art", false, "News", "The Folder name you have entered already exist !"},
         {"Whatever", true, "News", nullptr},
         {" Press ", false, "Press", nullptr},

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <iterator>
 
 using namespace forms;
@@ -323,7 +324,7 @@ TEST_F(MainFileTest, SaveAsksForANameOnlyWhenUntitled) {
     EXPECT_TRUE(errors.empty());
 }
 
-TEST_F(MainFileTest, ImportReplacesTheListAndKeepsTheFile) {
+TEST_F(MainFileTest, ImportReplacesTheListAndLeavesItUntitled) {
     std::string fav = dir + "\\fav";
     CreateDirectoryA(fav.c_str(), nullptr);
     CreateDirectoryA((fav + "\\Zeta").c_str(), nullptr);
@@ -347,10 +348,86 @@ TEST_F(MainFileTest, ImportReplacesTheListAndKeepsTheFile) {
     EXPECT_EQ(main->FavoritesFolder, fav);
     EXPECT_EQ(Paths(), (std::vector<std::string>{"Favorites\\Top.url", "Favorites\\Zeta\\", "Favorites\\Zeta\\In.url"}));
     EXPECT_TRUE(main->Store.Modified);
-    EXPECT_EQ(main->Caption(), "Korvane - first.ldb");
     EXPECT_EQ(main->TreeLinks.Count(), 2);
+    // The favorites are a new list: Save asks for a name and the open file stays as it was.
+    EXPECT_EQ(main->Caption(), "Korvane - untitled.ldb");
+    EXPECT_EQ(main->Store.CurrentFileName, "");
     main->FileSave();
-    EXPECT_EQ(ReadBytes(dir + "\\first.ldb").size(), 3 * sizeof(TLinkRecord));
+    EXPECT_EQ(saveAsked, 1);
+    EXPECT_TRUE(main->Store.Modified);
+    EXPECT_EQ(ReadBytes(dir + "\\first.ldb"), LinkFileBytes(first));
+    saveAnswer = dir + "\\favorites.ldb";
+    main->FileSave();
+    EXPECT_EQ(ReadBytes(saveAnswer).size(), 3 * sizeof(TLinkRecord));
+    EXPECT_EQ(ReadBytes(dir + "\\first.ldb"), LinkFileBytes(first));
+    EXPECT_EQ(main->Caption(), "Korvane - favorites.ldb");
+}
+
+// Yes to the save question, then Cancel in the Save dialog (or a save that fails), ends every
+// command that leaves the open list with nothing changed.
+TEST_F(MainFileTest, ACancelledOrFailedSaveAtTheQuestionEndsTheCommand) {
+    std::string secondFile = Write("second.ldb", second);
+    std::string fav = dir + "\\fav";
+    CreateDirectoryA(fav.c_str(), nullptr);
+    std::ofstream(fav + "\\Top.url") << "[InternetShortcut]\r\nURL=http://top.example/\r\n";
+    std::string readOnly = Write("readonly.ldb", first);
+    SetFileAttributesA(readOnly.c_str(), FILE_ATTRIBUTE_READONLY);
+    struct Command {
+        const char* name;
+        std::function<void(TFMainKvKorvane&)> run;
+    };
+    const Command commands[] = {
+        {"close", [](TFMainKvKorvane& m) { SendMessageA(m.Handle(), WM_CLOSE, 0, 0); }},
+        {"New", [](TFMainKvKorvane& m) { m.FileNewClick(); }},
+        {"Open", [](TFMainKvKorvane& m) { m.FileOpenClick(); }},
+        {"recent file", [](TFMainKvKorvane& m) { m.OpenRecentFile(0); }},
+        {"Import", [](TFMainKvKorvane& m) { m.ImportFavoritesClick(); }},
+    };
+    int chosen = 0;
+    for (bool untitled : {true, false}) {
+        for (const Command& c : commands) {
+            SCOPED_TRACE(std::string(c.name) + (untitled ? ", Save dialog cancelled" : ", save failed"));
+            SetSetting("LastOpenFile", readOnly);
+            Show();
+            main->ChooseFolderFn = [&](const std::string&, const std::string&) {
+                ++chosen;
+                return fav;
+            };
+            main->RecentFiles.Add(secondFile);
+            main->RebuildRecentMenu();
+            if (untitled) main->FileNewClick();
+            main->Store.LinkList.Add("Favorites\\Unsaved", "http://unsaved.example/", kDate, UrlType);
+            main->Store.Modified = true;
+            main->UpdateCommandStates();
+            const std::vector<std::string> before = Paths();
+            const std::string name = main->Store.CurrentFileName, caption = main->Caption();
+            const std::string bytes = ReadBytes(readOnly);
+            const size_t opens = openFolders.size();
+            const int asked = saveAsked;
+            openAnswer = secondFile;
+            saveAnswer.clear();
+            errors.clear();
+            prompter.asked.clear();
+            prompter.answers = {mrYes};
+            c.run(*main);
+            ASSERT_EQ(prompter.asked.size(), 1u);
+            EXPECT_EQ(prompter.asked[0].text, "Save the new modification ?");
+            EXPECT_EQ(saveAsked, asked + (untitled ? 1 : 0));
+            EXPECT_EQ(errors.size(), untitled ? 0u : 1u);
+            EXPECT_TRUE(main->Visible());
+            EXPECT_EQ(Paths(), before);
+            EXPECT_TRUE(main->Store.Modified);
+            EXPECT_TRUE(main->ActSave.Enabled());
+            EXPECT_EQ(main->Store.CurrentFileName, name);
+            EXPECT_EQ(main->Caption(), caption);
+            EXPECT_EQ(ReadBytes(readOnly), bytes);
+            EXPECT_EQ(openFolders.size(), opens);  // the Open dialog never showed
+            EXPECT_EQ(chosen, 0);                  // nor the folder chooser
+            main->Store.Modified = false;
+            main.reset();
+        }
+    }
+    SetFileAttributesA(readOnly.c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
 TEST_F(MainFileTest, RecentFilesComeFromTheRegistryAndGoBackAtClose) {
@@ -380,7 +457,7 @@ TEST_F(MainFileTest, RecentFilesComeFromTheRegistryAndGoBackAtClose) {
     prompter.answers = {mrOk};
     ChooseRecent(1);
     ASSERT_EQ(prompter.asked.size(), 1u);
-    EXPECT_EQ(prompter.asked[0].text, "File does not exist !");
+    EXPECT_EQ(prompter.asked[0].text, "File does not exist !\r\n" + gone);
     EXPECT_EQ(prompter.asked[0].type, MsgDlgType::Error);
     EXPECT_EQ(prompter.asked[0].buttons, mbOK);
     EXPECT_EQ(main->RecentFiles.Files(), (std::vector<std::string>{secondFile, cut}));
@@ -500,6 +577,10 @@ TEST_F(MainFileTest, ChangesBelowTheFavoritesFolderOpenTheInformationWindow) {
     PumpMessages(10000, [&] { return main->InformationWindows.size() == 1 && main->InformationWindows[0]->Handle(); });
     EXPECT_TRUE(main->InformationWindows.back()->Visible());
     EXPECT_EQ(ReadBytes(dir + "\\first.ldb"), LinkFileBytes(first));
+    // Changes while it shows add no second window over it.
+    main->FavoritesChanged();
+    main->FavoritesChanged();
+    EXPECT_EQ(main->InformationWindows.size(), 1u);
 
     main->Close();
     EXPECT_FALSE(main->FavoritesWatch.Watching());

@@ -125,7 +125,7 @@ TEST_F(MainTest, TreeSelectionMovesTheCurrentFolder) {
     EXPECT_EQ(main->Store.CurrentFolder(), "Favorites\\News\\");
     EXPECT_EQ(main->Store.SubPath(), "News\\");
     EXPECT_EQ(main->TPath.Caption(), " Favorites\\News\\");
-    EXPECT_EQ(main->CurrentItemIndex, 0);
+    EXPECT_EQ(main->CurrentItemIndex, -1);  // no entry is current until one is chosen
     EXPECT_EQ(Rows(), (std::vector<std::string>{"..", "Sport", "Daily paper"}));
     EXPECT_EQ(Node("News").SelectedIndex(), 5);
     ChooseFolder("News/Sport");
@@ -711,6 +711,165 @@ TEST_F(MainTest, DraggingListEntriesOntoTreeFoldersMovesThem) {
         main->Store.Modified = false;
         main.reset();
     }
+}
+
+TEST_F(MainTest, DraggedFindResultsMoveThemselvesWhereverTheyLive) {
+    OpenSample();
+    main->SetStayOnTop(true);  // no window of another test program lies over the tree
+    // The root holds a link of the same name as the one dragged from the find results.
+    main->Store.LinkList.Add("Favorites\\Daily paper", "http://root-paper.example/", Dos(2006, 1, 1), UrlType);
+    main->Store.LinkList.Sort();
+    main->FillLinkList();
+    Focus(main->EditFind);
+    main->EditFind.SetText("paper");
+    ASSERT_TRUE(main->FindResultShown());
+    ASSERT_EQ(Rows(), (std::vector<std::string>{"Daily paper", "Daily paper"}));
+    const std::vector<std::string> folders = Rows(4);
+    const int row = static_cast<int>(std::find(folders.begin(), folders.end(), "Favorites\\News\\") - folders.begin());
+    ASSERT_LT(row, 2);
+    Node("News").Expand(false);
+    DragRow(main->ListLinks, row, OverNode("Art"));
+
+    auto url = [&](const std::string& path) {
+        for (const TLinkRecord& r : main->Store.LinkList)
+            if (r.GetPath() == path) return std::string(r.GetUrl());
+        return std::string("(none)");
+    };
+    EXPECT_TRUE(prompter.asked.empty());
+    EXPECT_EQ(url("Favorites\\Art\\Daily paper"), "http://daily.example/");
+    EXPECT_EQ(url("Favorites\\News\\Daily paper"), "(none)");
+    EXPECT_EQ(url("Favorites\\Daily paper"), "http://root-paper.example/");
+    EXPECT_EQ(main->Store.LinkList.Count(), 10);
+    EXPECT_EQ(main->Store.CurrentFolder(), "Favorites\\Art\\");
+    main->Store.Modified = false;
+}
+
+TEST_F(MainTest, ADroppedLinkAsksBeforeItReplacesOneOfTheSameName) {
+    for (int answer : {mrNo, mrYes}) {
+        SCOPED_TRACE(answer == mrYes ? "Yes" : "No");
+        OpenSample();
+        main->SetStayOnTop(true);  // no window of another test program lies over the tree
+        main->Store.LinkList.Add("Favorites\\Art\\Blog", "http://other-blog.example/", Dos(2006, 1, 1), UrlType);
+        main->Store.LinkList.Sort();
+        main->FillLinkList();
+        const std::vector<std::string> before = Paths();
+        prompter.asked.clear();
+        prompter.answers = {answer};
+        DragRow(main->ListLinks, RowOf("Blog"), OverNode("Art"));
+        ASSERT_EQ(prompter.asked.size(), 1u);
+        EXPECT_EQ(prompter.asked[0].text, "This folder already contains a link with URL :\n\rBlog\n\r\n\r"
+                                          "Would you like to replace the existing link ?");
+        auto url = [&](const std::string& path) {
+            for (const TLinkRecord& r : main->Store.LinkList)
+                if (r.GetPath() == path) return std::string(r.GetUrl());
+            return std::string("(none)");
+        };
+        if (answer == mrNo) {
+            // Nothing else was dragged: nothing changes, the current folder included.
+            EXPECT_EQ(Paths(), before);
+            EXPECT_EQ(url("Favorites\\Art\\Blog"), "http://other-blog.example/");
+            EXPECT_FALSE(main->Store.Modified);
+            EXPECT_EQ(main->Store.CurrentFolder(), "Favorites\\");
+        } else {
+            EXPECT_EQ(url("Favorites\\Art\\Blog"), "http://blog.example/");
+            EXPECT_EQ(url("Favorites\\Blog"), "(none)");
+            EXPECT_EQ(main->Store.LinkList.Count(), 9);
+            EXPECT_EQ(main->Store.CurrentFolder(), "Favorites\\Art\\");
+        }
+        main->Store.Modified = false;
+        main.reset();
+    }
+}
+
+TEST_F(MainTest, AfterARefillNoCommandActsOnARowThatShowsNoSelection) {
+    OpenSample();
+    std::vector<std::string> browsed;
+    main->OpenInBrowser = [&](const std::string& u) { browsed.push_back(u); };
+    main->OpenInActiveWindow = [&](HWND, const std::string& u) { browsed.push_back(u); };
+    struct Refill {
+        const char* name;
+        std::function<void()> run;
+    };
+    const Refill refills[] = {
+        {"Refresh", [&] { main->RefreshClick(); }},
+        {"List view", [&] { Command(main->MList); }},
+        {"Details view", [&] { Command(main->MDetails); }},
+        {"Explorer style", [&] { Command(main->MExplorer); }},
+    };
+    for (const char* chosen : {"Art", "Blog"}) {
+        for (const Refill& r : refills) {
+            SCOPED_TRACE(std::string(chosen) + " then " + r.name);
+            ChooseRow(chosen);
+            ASSERT_TRUE(main->ActEdit.Enabled());
+            r.run();
+            Focus(main->ListLinks);
+            ASSERT_EQ(main->ListLinks.SelCount(), 0);
+            main->UpdateCommandStates();
+            for (Action* a : {&main->ActEdit, &main->ActDelete, &main->ActCopy, &main->ActBrowseNew,
+                              &main->ActBrowseActive, &main->ActCopyUrl})
+                EXPECT_FALSE(a->Enabled());
+            // The commands themselves act on nothing: no rename offered, no address taken.
+            SetClipboardText("kept");
+            prompter.answers = {mrOk};
+            main->EditClick();
+            ASSERT_EQ(prompter.asked.size(), 1u);
+            EXPECT_EQ(prompter.asked[0].text, "Incorrect selection !");
+            prompter.asked.clear();
+            PressKey(main->ListLinks.Handle(), VK_F4, false);  // disabled: offers nothing
+            main->CopyUrlClick();
+            main->BrowseNewClick();
+            main->BrowseActiveClick();
+            EXPECT_TRUE(prompter.queried.empty());
+            EXPECT_EQ(GetClipboardText(), "kept");
+            EXPECT_TRUE(browsed.empty());
+        }
+    }
+    // A Ctrl+click that takes the chosen row out of the selection takes the commands with it.
+    ChooseRow("Blog");
+    ASSERT_TRUE(main->ActCopyUrl.Enabled());
+    main->ListLinks.SetSelected(RowOf("Blog"), false);
+    EXPECT_FALSE(main->ActCopyUrl.Enabled());
+    EXPECT_FALSE(main->ActEdit.Enabled());
+
+    // The path line names the folder listed once a style switch has taken the chosen link away.
+    Command(main->MClassic);
+    ChooseRow("Gallery");
+    EXPECT_EQ(main->TPath.Caption(), " Favorites\\Art\\");
+    Command(main->MExplorer);
+    EXPECT_EQ(main->TPath.Caption(), " Favorites\\");
+}
+
+TEST_F(MainTest, ARefillTakesTheSortArrowAwayAndASortedColumnKeepsRoomForItsCaption) {
+    OpenSample();
+    HWND header = main->ListLinks.Header();
+    auto format = [&](int column) {
+        HDITEMA item{};
+        item.mask = HDI_FORMAT;
+        SendMessageA(header, HDM_GETITEMA, column, reinterpret_cast<LPARAM>(&item));
+        return item.fmt;
+    };
+    ClickHeader(3);
+    EXPECT_TRUE(format(3) & HDF_IMAGE);
+    const int caption = static_cast<int>(
+        SendMessageA(main->ListLinks.Handle(), LVM_GETSTRINGWIDTHA, 0, reinterpret_cast<LPARAM>("Type")));
+    EXPECT_GE(SendMessageA(main->ListLinks.Handle(), LVM_GETCOLUMNWIDTH, 3, 0), caption + 16 + 12);
+    main->RefreshClick();
+    EXPECT_FALSE(format(3) & HDF_IMAGE);
+    EXPECT_FALSE(main->ListLinks.SortArrowShown());
+    UpdateWindow(main->ListLinks.Handle());
+    EXPECT_FALSE(format(3) & HDF_IMAGE);  // painting does not bring it back
+    ClickHeader(0);
+    EXPECT_TRUE(format(0) & HDF_IMAGE);
+    // Add puts the new link at the end of the list, which is then no longer in that order.
+    EXPECT_EQ(WhileShown([&] { main->AddClick(); }, [&] {
+                  addItem->EditDescription.SetText("Added");
+                  addItem->EditName.SetText("http://added.example/");
+                  Click(addItem->BOk);
+              }),
+              mrOk);
+    EXPECT_EQ(Rows().back(), "Added");
+    EXPECT_FALSE(format(0) & HDF_IMAGE);
+    main->Store.Modified = false;
 }
 
 }  // namespace

@@ -228,3 +228,97 @@ TEST_F(CopyPaste, ClassicMoveTakesLinksOfSeveralFoldersIntoTheTarget) {
     EXPECT_EQ(Find("Favorites\\Tech\\Gadgets"), nullptr);
     EXPECT_EQ(Store.LinkList.Count(), 13);
 }
+
+TEST_F(CopyPaste, ADroppedLinkAsksBeforeItReplacesALinkOfTheSameName) {
+    struct Case {
+        TModalResult Answer;
+        bool Moves;          // anything moved
+        const char* ArchiveDaily;  // the address of Archive's Daily afterwards
+    } cases[] = {{Yes, true, "http://new-daily/"}, {YesToAll, true, "http://new-daily/"},
+                 {No, true, "http://old-daily/"}, {NoToAll, false, "http://old-daily/"}};
+    for (const Case& c : cases) {
+        Store.LinkList.Clear();
+        SetUp();
+        Store.Modified = false;
+        Store.SetCurrentFolder("Favorites\\News\\");
+        Store.CaptureDragEntries(Pick({"Daily", "Sport"}));
+        const std::vector<std::string> before = Paths(Store.LinkList);
+        const std::string target = "Favorites\\Archive\\";
+        OutlineTree tree(Store.FolderOutline());
+        Prompter.Answers = {c.Answer};
+        EXPECT_EQ(Store.MoveEntries(target, tree, tree.Find(target)), c.Moves);
+        EXPECT_EQ(Asked(), std::vector<std::string>{LinkClash("Daily")});
+        ASSERT_NE(Find("Favorites\\Archive\\Daily"), nullptr);
+        EXPECT_EQ(Find("Favorites\\Archive\\Daily")->GetUrl(), c.ArchiveDaily);
+        // A link answered No stays where it was, with its address.
+        const bool dailyMoved = c.Answer == Yes || c.Answer == YesToAll;
+        EXPECT_EQ(Find("Favorites\\News\\Daily") != nullptr, !dailyMoved);
+        EXPECT_EQ(Find("Favorites\\Archive\\Sport\\Scores") != nullptr, c.Moves);
+        EXPECT_EQ(Store.Modified, c.Moves);
+        if (!c.Moves) {
+            EXPECT_EQ(Paths(Store.LinkList), before);
+        }
+    }
+}
+
+TEST_F(CopyPaste, DraggedFindResultsMoveThemselvesNeverALinkOfTheCurrentFolder) {
+    Store.LinkList.Add("Favorites\\Daily", "http://root-daily/", 0, "Url");
+    Store.LinkList.Sort();
+    Store.SetCurrentFolder("Favorites\\");
+    const TListing found = Store.ListSubtree(Store.FindMatches("dai"));
+    TListing picked;
+    for (const TListEntry& e : found)
+        if (e.Path == "Favorites\\News\\") picked.push_back(e);
+    ASSERT_EQ(picked.size(), 1u);
+    Store.CaptureDragEntries(picked, true);
+    OutlineTree tree(Store.FolderOutline());
+    ASSERT_TRUE(Store.MoveEntries("Favorites\\Tech\\", tree, tree.Find("Favorites\\Tech\\")));
+    EXPECT_TRUE(Asked().empty());
+    EXPECT_EQ(Find("Favorites\\Tech\\Daily")->GetUrl(), "http://new-daily/");
+    EXPECT_EQ(Find("Favorites\\News\\Daily"), nullptr);
+    ASSERT_NE(Find("Favorites\\Daily"), nullptr);
+    EXPECT_EQ(Find("Favorites\\Daily")->GetUrl(), "http://root-daily/");
+    EXPECT_EQ(Store.LinkList.Count(), 14);
+
+    // Two found links of one name: the second meets the first in the target and asks.
+    for (TModalResult answer : {No, Yes}) {
+        Store.LinkList.Clear();
+        SetUp();
+        Store.SetCurrentFolder("Favorites\\");
+        Store.Modified = false;
+        Store.CaptureDragEntries(Store.ListSubtree(Store.FindMatches("daily")), true);
+        OutlineTree now(Store.FolderOutline());
+        Prompter.Answers = {answer};
+        ASSERT_TRUE(Store.MoveEntries("Favorites\\Other\\", now, now.Find("Favorites\\Other\\")));
+        EXPECT_EQ(Asked(), std::vector<std::string>{LinkClash("Daily")});
+        EXPECT_EQ(Below("Favorites\\Other\\"), (std::vector<std::string>{"", "Daily"}));
+        // No keeps the second where it was; Yes is the user's choice to replace the first.
+        EXPECT_EQ(Find("Favorites\\Archive\\Daily"), nullptr);
+        EXPECT_EQ(Find("Favorites\\News\\Daily") != nullptr, answer == No);
+        EXPECT_EQ(Find("Favorites\\Other\\Daily")->GetUrl(), answer == No ? "http://old-daily/" : "http://new-daily/");
+    }
+}
+
+TEST_F(CopyPaste, PasteAndMoveRefuseWhatAPathCannotHold) {
+    // A folder whose path leaves 20 characters, and a link of 30 to go there.
+    const std::string deep = "Favorites\\" + std::string(225, 'd') + "\\";
+    Store.LinkList.Add(deep, "", 0, "Folder");
+    Store.LinkList.Add("Favorites\\Tech\\" + std::string(30, 'n'), "http://long-name/", 0, "Url");
+    Store.LinkList.Sort();
+    Store.Modified = false;
+    const std::vector<std::string> before = Paths(Store.LinkList);
+    const std::string longName(30, 'n');
+    Store.SetCurrentFolder("Favorites\\Tech\\");
+    ASSERT_TRUE(Store.CopyEntries(Pick({longName, "Gadgets"})));
+    Store.SetCurrentFolder(deep);
+    EXPECT_FALSE(Store.PasteEntries());
+    EXPECT_EQ(Asked(), std::vector<std::string>{"Cannot paste: the path of '" + longName + "' would be longer than 255 characters !"});
+
+    Store.SetCurrentFolder("Favorites\\Tech\\");
+    Store.CaptureDragEntries(Pick({"Gadgets", longName}));
+    OutlineTree tree(Store.FolderOutline());
+    EXPECT_FALSE(Store.MoveEntries(deep, tree, tree.Find(deep)));
+    EXPECT_EQ(Asked(), std::vector<std::string>{"Cannot move: the path of '" + longName + "' would be longer than 255 characters !"});
+    EXPECT_EQ(Paths(Store.LinkList), before);
+    EXPECT_FALSE(Store.Modified);
+}

@@ -90,16 +90,11 @@ TEST_F(Editing, RenameFolderRewritesTheFolderAndEverythingBelowIt) {
                                         "Favorites\\News\\", "Favorites\\News\\Daily", "Favorites\\News\\Daily paper",
                                         "Favorites\\News\\Sport\\"}));
     EXPECT_TRUE(Store.Modified);
-    // A path that grows beyond 255 characters is cut.
-    const std::string longName(250, 'L');
-    ASSERT_TRUE(Store.RenameFolder("B", longName));
-    int cut = 0;
-    for (const TLinkRecord& r : Store.LinkList)
-        if (r.GetPath().substr(0, 12) == "Favorites\\LL") {
-            EXPECT_EQ(r.GetPath().size(), 255u);
-            ++cut;
-        }
-    EXPECT_EQ(cut, 4);
+    // A path that would grow beyond 255 characters is never cut: the rename is refused.
+    Store.Modified = false;
+    ExpectUnchanged([&] { return Store.RenameFolder("B", std::string(250, 'L')); });
+    EXPECT_EQ(Asked(), std::vector<std::string>{"Cannot rename: the path of 'Favorites\\B\\Deep\\two' would be "
+                                                "longer than 255 characters !"});
 }
 
 TEST_F(Editing, RenameCurrentFolderTrimsAndFollowsTheNewName) {
@@ -158,4 +153,29 @@ TEST_F(Editing, DeleteEntriesQuestionsAndWhatGoes) {
     EXPECT_EQ(Names(Store.ListFolder()), (std::vector<std::string>{"..", "Daily paper"}));
     EXPECT_EQ(Store.LinkList.Count(), 10);
     EXPECT_TRUE(Store.Modified);
+}
+
+TEST_F(Editing, RenameThatWouldPassWhatARecordHoldsIsRefusedNamingTheLongestEntry) {
+    // Below A, "Deep\" then a link whose path is exactly 255 characters: any longer name for A
+    // would cut it.
+    const std::string deepest = "Favorites\\A\\Deep\\" + std::string(255 - 17, 'x');
+    const std::string shorter = "Favorites\\A\\Deep\\" + std::string(200, 'y');
+    Store.LinkList.Add(deepest, "http://deepest/", 0, "Url");
+    Store.LinkList.Add(shorter, "http://shorter/", 0, "Url");
+    Store.LinkList.Sort();
+    const std::string refusal = "Cannot rename: the path of '" + deepest + "' would be longer than 255 characters !";
+    ExpectUnchanged([&] { return Store.RenameFolder("A", "AA"); });
+    EXPECT_EQ(Asked(), std::vector<std::string>{refusal});
+    EXPECT_EQ(Prompter.Asked.size(), 0u);
+    Store.SetCurrentFolder("Favorites\\A\\");
+    ExpectUnchanged([&] { return Store.RenameCurrentFolder("A", "Longer"); });
+    EXPECT_EQ(Asked(), std::vector<std::string>{refusal});
+
+    // A name of the same length fits to the last character.
+    ASSERT_TRUE(Store.RenameCurrentFolder("A", "Z"));
+    EXPECT_TRUE(Asked().empty());
+    const std::vector<std::string> paths = Paths(Store.LinkList);
+    EXPECT_NE(std::find(paths.begin(), paths.end(), "Favorites\\Z\\Deep\\" + std::string(255 - 17, 'x')), paths.end());
+    Store.SetCurrentFolder("Favorites\\");
+    ASSERT_TRUE(Store.RenameFolder("Z", "B"));
 }
