@@ -1,7 +1,8 @@
 // Fuzz target: WM_COPYDATA blocks sent from this process to a running Korvane.exe, as a second
 // start or any other program may send them: wrong sizes, no terminating zero, binary, huge,
 // many in a row, with the Add dialog open or closed. After each input the window must still
-// answer, no error box may have appeared, and a block Korvane took must show in the Add dialog.
+// answer, no error box may have appeared, and a block Korvane took must show in the Add dialog
+// once the dialogs of the blocks before it are closed.
 //
 // An input is three header bytes and the block's data: flags (bits 0-1 how cbData relates to
 // the data: exact, shorter, longer without a zero, zero; bit 2 no data pointer with a zero
@@ -265,7 +266,8 @@ private:
         throw fuzz::Finding(fuzz::Finding::Hang, std::string("Korvane's window does not answer after ") + after);
     }
 
-    // The dialog opens (or stays open) with the last block's first line as its address.
+    // Hand-overs open their dialogs one after another: the last block's first line shows as
+    // the address once the dialogs of those before it (and of earlier inputs) are closed.
     void CheckDialogShows(const std::string& line) {
         std::string seen;
         for (DWORD waited = 0; waited < kAnswerMs; waited += 10, Sleep(10)) {
@@ -274,6 +276,12 @@ private:
             if (!PlainText(line)) return;
             seen = TextOf(GetDlgItem(dialog, IDC_ADDITEM_URL));
             if (seen == line) return;
+            PostMessageA(dialog, WM_CLOSE, 0, 0);
+            // The one dialog closes, then opens again for the next waiting block.
+            for (DWORD gone = 0; gone < kAnswerMs && IsWindowVisible(dialog) &&
+                                 TextOf(GetDlgItem(dialog, IDC_ADDITEM_URL)) == seen;
+                 gone += 10)
+                Sleep(10);
         }
         FUZZ_CHECK(false, "the Add dialog does not show \"" + line.substr(0, 80) + "\" (it shows \"" + seen.substr(0, 80) + "\")");
     }

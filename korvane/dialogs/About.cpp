@@ -47,6 +47,7 @@ TFAbout::TFAbout()
     for (Label* l : {&Image, &ProductName, &Version, &Comment}) l->OnClick = [this] { CloseClick(); };
     BOk.OnClick = [this] { CloseClick(); };
     BMail.OnClick = [this] { MailClick(); };
+    OnShow = [this] { BOk.SetFocus(); };
 }
 
 TFAbout::~TFAbout() = default;
@@ -62,7 +63,8 @@ void TFAbout::MailClick() {
 }
 
 LRESULT TFAbout::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
-    if (msg == WM_LBUTTONUP) {
+    // Escape arrives from the dialog navigation as a Cancel command without a control.
+    if (msg == WM_LBUTTONUP || (msg == WM_COMMAND && LOWORD(wp) == IDCANCEL && !lp)) {
         CloseClick();
         return 0;
     }

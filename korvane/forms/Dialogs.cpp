@@ -112,9 +112,25 @@ MessageForm::MessageForm(const std::string& text, MsgDlgType type, unsigned butt
     // Escape presses a Cancel button by its id; a notice with only OK is closed by it as well,
     // while a question without Cancel waits for its answer.
     if ((buttons & mbOK) && !(buttons & mbCancel)) escapeResult_ = mrOk;
+    // The keyboard starts on the default button (the first one without OK or Yes), so that
+    // Enter answers at once and Tab moves on from there.
+    forms::Button* first = nullptr;
+    for (auto& b : buttons_)
+        if (!first || (GetWindowLongA(b->Handle(), GWL_STYLE) & 0x0F) == BS_DEFPUSHBUTTON) first = b.get();
+    if (first) OnShow = [first] { first->SetFocus(); };
 }
 
 LRESULT MessageForm::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
+    // Enter presses the button that has the keyboard (the default one until Tab moves on).
+    if (msg == DM_GETDEFID) {
+        const HWND focus = GetFocus();
+        const forms::Button* chosen = nullptr;
+        for (auto& b : buttons_)
+            if (b->Handle() == focus) chosen = b.get();
+        for (auto& b : buttons_)
+            if (!chosen && (GetWindowLongA(b->Handle(), GWL_STYLE) & 0x0F) == BS_DEFPUSHBUTTON) chosen = b.get();
+        return chosen ? MAKELONG(chosen->ModalResult, DC_HASDEFID) : 0;
+    }
     // Without a Cancel button the dialog navigation sends Escape's command with no control.
     if (msg == WM_COMMAND && LOWORD(wp) == IDCANCEL && !lp && escapeResult_ != mrNone) {
         SetModalResult(escapeResult_);

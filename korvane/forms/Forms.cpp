@@ -458,7 +458,7 @@ LRESULT Control::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
         Control* target = from == hwnd_ || IsChild(hwnd_, from) ? FromHandle(from) : nullptr;
         if (target && target->popup_) {
             POINT pt{static_cast<short>(LOWORD(lp)), static_cast<short>(HIWORD(lp))};
-            if (lp == -1) { pt = {0, 0}; ClientToScreen(from, &pt); }
+            if (lp == -1) pt = target->KeyboardMenuPoint();
             target->popup_->Popup(pt.x, pt.y, from);
             return 0;
         }
@@ -466,6 +466,12 @@ LRESULT Control::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
     }
     }
     return DefaultProc(msg, wp, lp);
+}
+
+POINT Control::KeyboardMenuPoint() const {
+    POINT pt{0, 0};
+    ClientToScreen(hwnd_, &pt);
+    return pt;
 }
 
 void Control::SetParent(Control* parent) {
@@ -650,12 +656,20 @@ int Form::ShowModal() {
     Application& app = Application::Instance();
     // The window the user worked in gets the activation back, and its control the focus.
     const HWND activeBefore = GetActiveWindow();
+    const HWND focusBefore = GetFocus();
+    // Owned by the form it was opened from, so that the platform hands that form the
+    // activation back when this one goes, and keeps this one above it meanwhile.
+    HWND owner = app.DialogOwner();
+    for (HWND h = owner; h; h = GetWindow(h, GW_OWNER))
+        if (h == hwnd_) owner = app.Handle();  // never a circle of owners
+    SetWindowLongPtrA(hwnd_, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(owner));
     std::vector<HWND> disabled;
     for (Form* f : app.Forms())
         if (f != this && IsWindowEnabled(f->Handle())) {
             EnableWindow(f->Handle(), FALSE);
             disabled.push_back(f->Handle());
         }
+    app.ModalEntered();
     modal_ = true;
     modalResult_ = mrNone;
     Show();
@@ -664,6 +678,7 @@ int Form::ShowModal() {
         if (!app.ProcessMessage()) WaitMessage();
     }
     modal_ = false;
+    app.ModalLeft();
     for (HWND h : disabled) EnableWindow(h, TRUE);
     // Before this form hides: a hidden active window hands the activation to whatever the
     // platform picks, the hidden application window or another program, and the keys go
@@ -671,8 +686,7 @@ int Form::ShowModal() {
     if (activeBefore && activeBefore != hwnd_ && IsWindowVisible(activeBefore) && IsWindowEnabled(activeBefore))
         ::SetActiveWindow(activeBefore);
     if (hwnd_) Hide();
-    if (Form* before = dynamic_cast<Form*>(FromHandle(activeBefore)); before && GetActiveWindow() == activeBefore)
-        before->FocusLastControl();
+    if (activeBefore != hwnd_ && dynamic_cast<Form*>(FromHandle(activeBefore))) app.Reactivate(activeBefore, focusBefore);
     return modalResult_;
 }
 
@@ -879,23 +893,130 @@ void Application::RemoveForm(Form* f) {
     if (mainForm_ == f) mainForm_ = nullptr;
 }
 
-void Application::Dispatch(MSG& msg) {
-    if (msg.message == WM_KEYDOWN || msg.message == WM_SYSKEYDOWN) {
-        HWND root = GetAncestor(msg.hwnd, GA_ROOT);
-        if (auto* form = dynamic_cast<Form*>(Control::FromHandle(root))) {
-            bool handled = false;
-            Guard([&] { handled = form->IsShortCut(msg.hwnd, static_cast<WORD>(msg.wParam), KeyShiftState()); });
-            if (handled) return;
-            if (form->Modal() && IsDialogMessageA(root, &msg)) return;
+namespace {
+
+bool IsTextField(HWND h) {
+    char cls[8] = "";
+    return h && GetClassNameA(h, cls, sizeof cls) && lstrcmpiA(cls, "Edit") == 0;
+}
+
+// The keys a text field acts on itself, ahead of any menu's shortcut: typing, Delete, Backspace
+// and the moving keys, and with Ctrl the clipboard, undo and select-all keys. Function keys,
+// Escape, Enter, Tab and the other Ctrl keys keep their commands.
+bool TextFieldKey(WORD key, unsigned shift) {
+    if (shift & ssAlt) return false;
+    if (shift & ssCtrl) {
+        switch (key) {
+        case 'X': case 'C': case 'V': case 'A': case 'Z':
+        case VK_INSERT: case VK_DELETE: case VK_BACK: case VK_LEFT: case VK_RIGHT: case VK_HOME: case VK_END:
+            return true;
+        default:
+            return false;
         }
     }
-    TranslateMessage(&msg);
-    DispatchMessageA(&msg);
+    return !(key >= VK_F1 && key <= VK_F24) && key != VK_ESCAPE && key != VK_RETURN && key != VK_TAB;
+}
+
+}  // namespace
+
+void Application::Dispatch(MSG& msg) {
+    struct Handling {
+        std::vector<const MSG*>& stack;
+        ~Handling() { stack.pop_back(); }
+    } handling{dispatching_};
+    dispatching_.push_back(&msg);
+    [&] {
+        if (msg.message == WM_KEYDOWN || msg.message == WM_SYSKEYDOWN) {
+            const WORD key = static_cast<WORD>(msg.wParam);
+            const unsigned shift = KeyShiftState();
+            const bool textKey = IsTextField(msg.hwnd) && TextFieldKey(key, shift);
+            // Not every system's edit field knows Ctrl+A.
+            if (textKey && key == 'A' && shift == ssCtrl) {
+                SendMessageA(msg.hwnd, EM_SETSEL, 0, -1);
+                return;
+            }
+            HWND root = GetAncestor(msg.hwnd, GA_ROOT);
+            if (auto* form = dynamic_cast<Form*>(Control::FromHandle(root))) {
+                bool handled = false;
+                if (!textKey) Guard([&] { handled = form->IsShortCut(msg.hwnd, key, shift); });
+                if (handled) return;
+            }
+        }
+        // A modal form's keys go through the dialog navigation: Tab, Enter, Escape, and the
+        // characters that press a button by its underlined letter (Y, N), which arrive as
+        // WM_CHAR after the key-down was translated.
+        if (msg.message >= WM_KEYFIRST && msg.message <= WM_KEYLAST) {
+            HWND root = GetAncestor(msg.hwnd, GA_ROOT);
+            auto* form = dynamic_cast<Form*>(Control::FromHandle(root));
+            if (form && form->Modal() && IsDialogMessageA(root, &msg)) return;
+        }
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+    }();
+    if (dispatching_.size() == 1) RunWhenIdle();
+}
+
+void Application::ModalEntered() {
+    ++modalDepth_;
+    if (OnModalBegin) Guard(OnModalBegin);
+}
+
+void Application::ModalLeft() {
+    if (modalDepth_ > 0) --modalDepth_;
+}
+
+bool Application::AtTopLevel(HWND hwnd, UINT msg) const {
+    return modalDepth_ == 0 && dispatching_.size() == 1 && dispatching_[0]->hwnd == hwnd &&
+           dispatching_[0]->message == msg;
+}
+
+void Application::WhenIdle(std::function<void()> fn) { whenIdle_.push_back(std::move(fn)); }
+
+void Application::RunWhenIdle() {
+    // Called as the outermost message ends, or when the queue is empty: dispatching_ then
+    // still holds only that message, or nothing.
+    if (modalDepth_ > 0 || dispatching_.size() > 1 || whenIdle_.empty()) return;
+    std::vector<std::function<void()>> due;
+    due.swap(whenIdle_);
+    for (auto& fn : due) Guard(fn);
+}
+
+HWND Application::DialogOwner() const {
+    HWND active = GetActiveWindow();
+    if (auto* f = dynamic_cast<Form*>(Control::FromHandle(active)); f && IsWindowVisible(active)) return active;
+    if (mainForm_ && IsWindowVisible(mainForm_->Handle())) return mainForm_->Handle();
+    return hwnd_;
+}
+
+void Application::Reactivate(HWND window, HWND focus) {
+    if (!window || !IsWindow(window) || !IsWindowVisible(window) || !IsWindowEnabled(window)) return;
+    if (GetForegroundWindow() != window) SetForegroundWindow(window);
+    if (GetActiveWindow() != window) ::SetActiveWindow(window);
+    if (GetActiveWindow() != window) return;
+    if (focus && (focus == window || IsChild(window, focus)) && IsWindowVisible(focus) && IsWindowEnabled(focus)) {
+        if (GetFocus() != focus) ::SetFocus(focus);
+    } else if (auto* f = dynamic_cast<Form*>(Control::FromHandle(window))) {
+        f->FocusLastControl();
+    }
+}
+
+ModalScope::ModalScope()
+    : active_(GetActiveWindow()), focus_(GetFocus()), owner_(Application::Instance().DialogOwner()) {
+    Application::Instance().ModalEntered();
+}
+
+ModalScope::~ModalScope() {
+    Application& app = Application::Instance();
+    app.ModalLeft();
+    if (dynamic_cast<Form*>(Control::FromHandle(active_))) app.Reactivate(active_, focus_);
 }
 
 bool Application::ProcessMessage() {
     MSG msg;
-    if (!PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) return false;
+    if (!PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (dispatching_.empty()) RunWhenIdle();
+        return false;
+    }
     if (msg.message == WM_QUIT) {
         terminated_ = true;
         return true;
@@ -989,8 +1110,8 @@ void Application::HandleException(const std::exception& e) {
         OnException(e.what());
         return;
     }
-    HWND owner = activeForm_ ? activeForm_->Handle() : hwnd_;
-    MessageBoxA(owner, e.what(), title_.c_str(), MB_OK | MB_ICONERROR);
+    ModalScope modal;
+    MessageBoxA(modal.Owner(), e.what(), title_.c_str(), MB_OK | MB_ICONERROR);
 }
 
 LRESULT CALLBACK Application::AppProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {

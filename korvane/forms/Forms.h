@@ -114,6 +114,10 @@ public:
     virtual void DragOver(Control* source, int x, int y, DragState state, bool& accept);
     virtual void DragDrop(Control* source, int x, int y);
 
+    // Where the pop-up menu opened by the keyboard (the menu key, Shift+F10) shows, in screen
+    // coordinates: beside the control's current item; the control's corner by default.
+    virtual POINT KeyboardMenuPoint() const;
+
     // Reflected notifications from the parent; return true when handled.
     virtual bool HandleCommand(WORD code, WORD id) { return false; }
     virtual bool HandleNotify(NMHDR* hdr, LRESULT& result) { return false; }
@@ -281,6 +285,24 @@ public:
     void ClearTerminated() { terminated_ = false; }
     // Handles one message the way the loop does; false when the queue is empty.
     bool ProcessMessage();
+    // Modal loops: a form's ShowModal, a common dialog, a message box (ModalScope). Whatever
+    // a message would open as a modal window of its own while one of them (or any other
+    // loop inside a handler: a menu, a DDE wait) runs must wait: AtTopLevel tells whether the
+    // message hwnd is handling (msg) came straight from the outermost loop with no modal
+    // window open, and WhenIdle runs fn once the outermost loop has finished its message and
+    // no modal window is open.
+    void ModalEntered();
+    void ModalLeft();
+    int ModalDepth() const { return modalDepth_; }
+    bool AtTopLevel(HWND hwnd, UINT msg) const;
+    void WhenIdle(std::function<void()> fn);
+    // The window a dialog opened now is to be owned by: the active form of this program, else
+    // the main form while it shows, else the application window.
+    HWND DialogOwner() const;
+    // Activates a window of this program (also when the platform gave the activation to
+    // another program's window meanwhile) and gives the focus to focus when that still lies in
+    // it, else to the control that had it last.
+    void Reactivate(HWND window, HWND focus);
     // Routes one message through the forms' key handling and dispatches it.
     void Dispatch(MSG& msg);
     void ProcessMessages();
@@ -306,6 +328,9 @@ public:
     void CloseAfterMenuLoop(HWND form);
 
     std::function<void()> OnActiveFormChange;
+    // Runs before any modal window of the program shows (the start closes its splash, which
+    // stays on top of everything, so that no question hides behind it).
+    std::function<void()> OnModalBegin;
     Event OnMinimize;
     Event OnRestore;
     // Replaces the error message box (tests record the text instead).
@@ -326,6 +351,27 @@ private:
     bool terminated_ = false;
     int menuLoops_ = 0;
     std::vector<HWND> closeAfterMenu_;
+    int modalDepth_ = 0;
+    std::vector<const MSG*> dispatching_;  // the messages Dispatch is handling, outermost first
+    std::vector<std::function<void()>> whenIdle_;
+    void RunWhenIdle();
+};
+
+// A modal loop the layer does not run itself (a common dialog, the folder chooser, a message
+// box): counted like ShowModal, and when it ends the window that was active gets the activation
+// back and its control the focus, rather than whichever window the platform picks (seen: another
+// program's, which then took the next Ctrl+S).
+class ModalScope {
+public:
+    ModalScope();
+    ~ModalScope();
+    ModalScope(const ModalScope&) = delete;
+    ModalScope& operator=(const ModalScope&) = delete;
+    // The window to own the dialog.
+    HWND Owner() const { return owner_; }
+
+private:
+    HWND active_, focus_, owner_;
 };
 
 // Runs the message loop for at most ms milliseconds, or until done() returns true.

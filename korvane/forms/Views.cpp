@@ -637,4 +637,34 @@ bool ListView::HandleNotify(NMHDR* hdr, LRESULT& result) {
     return false;
 }
 
+
+
+// ---- pop-up menus opened by the keyboard
+
+POINT TreeView::KeyboardMenuPoint() const {
+    HTREEITEM item = reinterpret_cast<HTREEITEM>(SendMessageA(hwnd_, TVM_GETNEXTITEM, TVGN_CARET, 0));
+    if (!item) return Control::KeyboardMenuPoint();
+    SendMessageA(hwnd_, TVM_ENSUREVISIBLE, 0, reinterpret_cast<LPARAM>(item));
+    RECT r{};
+    *reinterpret_cast<HTREEITEM*>(&r) = item;
+    if (!SendMessageA(hwnd_, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&r))) return Control::KeyboardMenuPoint();
+    POINT pt{r.left + (r.bottom - r.top) / 2, r.bottom};
+    ClientToScreen(hwnd_, &pt);
+    return pt;
+}
+
+POINT ListView::KeyboardMenuPoint() const {
+    int row = FocusedIndex();
+    if (row < 0) row = SelectedIndex();
+    if (row < 0) return Control::KeyboardMenuPoint();
+    SendMessageA(hwnd_, LVM_ENSUREVISIBLE, row, FALSE);
+    RECT r{};
+    r.left = LVIR_LABEL;
+    if (!SendMessageA(hwnd_, LVM_GETITEMRECT, row, reinterpret_cast<LPARAM>(&r))) return Control::KeyboardMenuPoint();
+    RECT client = ClientRect();
+    POINT pt{std::max(client.left, std::min<LONG>(r.left + (r.bottom - r.top) / 2, client.right - 1)), r.bottom};
+    ClientToScreen(hwnd_, &pt);
+    return pt;
+}
+
 }  // namespace forms

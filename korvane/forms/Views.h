@@ -116,6 +116,8 @@ public:
 
     bool HandleNotify(NMHDR* hdr, LRESULT& result) override;
     LRESULT WndProc(UINT msg, WPARAM wp, LPARAM lp) override;
+    // Beside the selected node's text.
+    POINT KeyboardMenuPoint() const override;
 
 private:
     TreeNode Insert(HTREEITEM parent, HTREEITEM after, const std::string& text, int image, int selectedImage,
@@ -194,6 +196,8 @@ public:
     // the rows' own Caption and SubItems, so the owner need not copy them into each row.
     std::function<std::string_view(const ListItem& item, int column)> OnItemText;
 
+    // Beside the focused row (or the first selected one).
+    POINT KeyboardMenuPoint() const override;
     bool HandleNotify(NMHDR* hdr, LRESULT& result) override;
 
 protected:

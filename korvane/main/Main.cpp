@@ -53,7 +53,10 @@ TFMainKvKorvane::TFMainKvKorvane(const std::string& programFolder)
       programFolder_(programFolder) {
     Application::Instance().SetMainForm(this);
     treeAdapter_ = std::make_unique<TTreeAdapter>(TreeLinks);
-    ChooseFolderFn = [](const std::string& title, const std::string& initial) { return ChooseFolder(title, initial); };
+    ChooseFolderFn = [](const std::string& title, const std::string& initial) {
+        ModalScope modal;
+        return ChooseFolder(title, initial, modal.Owner());
+    };
     ShellOpen = [this](const std::string& file) {
         ShellExecuteA(hwnd_, "open", file.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
     };
@@ -226,8 +229,10 @@ void TFMainKvKorvane::FirstShow() {
     RECT wa{};
     SystemParametersInfoA(SPI_GETWORKAREA, 0, &wa, 0);
     int left = 0, top = 0, height = wa.bottom - wa.top, width = wa.right - wa.left;
+    bool lastFileStored = false;
     {
         settings::Settings stored(settings::Settings::Open::Create);
+        lastFileStored = stored.Has(settings::LastOpenFile.Name);
         candidate = stored.Get(settings::LastOpenFile, candidate);
         left = stored.Get(settings::Left);
         top = stored.Get(settings::Top);
@@ -252,7 +257,11 @@ void TFMainKvKorvane::FirstShow() {
         else Store.CurrentFileName.clear();
         UpdateCaption();
     } else {
-        int answer = Prompter->Ask("Do you want to import favorites links from Internet Explorer ?",
+        // A file that was open last time and is gone now is named, so that the user knows why
+        // the list is empty before choosing.
+        const std::string missing =
+            lastFileStored ? "The link file \"" + candidate + "\" opened last time cannot be found.\r\n" : "";
+        int answer = Prompter->Ask(missing + "Do you want to import favorites links from Internet Explorer ?",
                                    MsgDlgType::Information, mbYesNo, false);
         if (answer == mrYes) {
             Store.Modified = false;
@@ -275,10 +284,7 @@ void TFMainKvKorvane::FirstShow() {
     // After the window has appeared, so that a shell without a notification area reports its
     // error over a visible window.
     PostMessageA(hwnd_, UM_SHOWTRAY, 0, 0);
-    if (!StartArgs.empty()) {
-        handOver_ = {StartArgs[0], StartArgs.size() > 1 ? StartArgs[1] : ""};
-        PostMessageA(hwnd_, UM_HANDOVER, 0, 0);
-    }
+    if (!StartArgs.empty()) QueueHandOver({StartArgs[0], StartArgs.size() > 1 ? StartArgs[1] : ""});
     LoadRecentFiles();
     StartFavoritesWatch();
     if (Browser) {

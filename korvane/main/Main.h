@@ -13,6 +13,7 @@
 #include "TrayIcon.h"
 #include "Views.h"
 
+#include <deque>
 #include <memory>
 
 class TFAddItem;
@@ -224,11 +225,19 @@ public:
     void TreeLinksEdited(forms::TreeNode node, std::string& text);
     // The hand-over text of a second start; false when the block is malformed.
     bool HandOverReceived(const COPYDATASTRUCT* data);
+    // Queues an address and a description for the Add dialog.
+    void QueueHandOver(std::vector<std::string> lines);
+    // Opens the Add dialog for the first waiting hand-over, unless a modal window is open or
+    // the message did not come from the outermost loop: then it waits for that to end.
     void ShowHandOver();
+    size_t PendingHandOvers() const { return handOvers_.size(); }
 
     std::string ClickedNodeText() const { return clickedNode_ ? clickedNode_.Text() : ""; }
     bool FindResultShown() const { return findShown_; }
     bool IsShortCut(HWND to, WORD key, unsigned shift) override;
+    // The keys of the panes beside the menus' shortcuts: Tab and Shift+Tab between the tree, the
+    // list and the find box, Escape out of the find box, Delete, F2 and Insert.
+    bool PaneKey(HWND to, WORD key, unsigned shift);
     LRESULT WndProc(UINT msg, WPARAM wp, LPARAM lp) override;
 
 private:
@@ -263,7 +272,9 @@ private:
     bool findShown_ = false;
     bool shownOnce_ = false;
     forms::TreeNode clickedNode_;
-    std::vector<std::string> handOver_;
+    // Hand-overs waiting for their Add dialog, first come first: each opens once no modal
+    // window is open and the one before has closed.
+    std::deque<std::vector<std::string>> handOvers_;
     std::unique_ptr<TTreeAdapter> treeAdapter_;
     std::unique_ptr<TOptionsTarget> optionsTarget_;
 };

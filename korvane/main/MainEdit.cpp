@@ -254,28 +254,36 @@ void TFMainKvKorvane::OpenEntry(bool byDoubleClick) {
 bool TFMainKvKorvane::HandOverReceived(const COPYDATASTRUCT* data) {
     std::optional<std::vector<std::string>> lines = ParseHandOver(data);
     if (!lines) return false;
-    if (lines->empty()) return true;
-    handOver_ = std::move(*lines);
-    // The dialog opens after the sender has been answered, so a second start never waits for
-    // the user.
-    PostMessageA(hwnd_, UM_HANDOVER, 0, 0);
+    if (!lines->empty()) QueueHandOver(std::move(*lines));
     return true;
 }
 
+void TFMainKvKorvane::QueueHandOver(std::vector<std::string> lines) {
+    // The same link handed over again while it still waits (a double start) is one dialog.
+    if (std::find(handOvers_.begin(), handOvers_.end(), lines) == handOvers_.end())
+        handOvers_.push_back(std::move(lines));
+    // The dialog opens after the sender has been answered, so a second start never waits for
+    // the user.
+    PostMessageA(hwnd_, UM_HANDOVER, 0, 0);
+}
+
 void TFMainKvKorvane::ShowHandOver() {
-    if (!AddItem || handOver_.empty()) return;
-    std::vector<std::string> lines = std::move(handOver_);
-    handOver_.clear();
-    const std::string& description = lines.size() > 1 ? lines[1] : std::string();
-    if (AddItem->Visible()) {
-        AddItem->Prefill(lines[0], description);
-        AddItem->SetStayOnTop(true);
+    if (!AddItem || handOvers_.empty()) return;
+    // Opened inside another modal window's loop (an Open dialog, a question, a DDE wait, the
+    // Add or Edit dialog), the dialog would take that command's place: an Edit dialog's fields
+    // were overwritten, and an Open or Import threw the new link away when it went on.
+    if (!Application::Instance().AtTopLevel(hwnd_, UM_HANDOVER)) {
+        Application::Instance().WhenIdle([h = hwnd_] { PostMessageA(h, UM_HANDOVER, 0, 0); });
         return;
     }
+    std::vector<std::string> lines = std::move(handOvers_.front());
+    handOvers_.pop_front();
+    const std::string& description = lines.size() > 1 ? lines[1] : std::string();
     PrepareAddItem();
     AddItem->SetupAdd();
     AddItem->Prefill(lines[0], description);
     AddItem->SetStayOnTop(true);
     if (AddItem->ShowModal() == mrOk) Store.Modified = true;
     UpdateCommandStates();
+    if (!handOvers_.empty()) PostMessageA(hwnd_, UM_HANDOVER, 0, 0);
 }

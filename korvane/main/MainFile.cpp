@@ -69,8 +69,15 @@ public:
 }  // namespace
 
 void TFMainKvKorvane::InitFileCommands() {
-    AskOpenFileName = [this](const std::string& folder) { return AskFileName(hwnd_, folder, false); };
-    AskSaveFileName = [this] { return AskFileName(hwnd_, programFolder_, true); };
+    // The activation and the focus come back to the window when the dialog closes (ModalScope).
+    AskOpenFileName = [](const std::string& folder) {
+        ModalScope modal;
+        return AskFileName(modal.Owner(), folder, false);
+    };
+    AskSaveFileName = [this] {
+        ModalScope modal;
+        return AskFileName(modal.Owner(), programFolder_, true);
+    };
     FavoritesWatchFolder = GetFavoritesFolderPath();
 }
 

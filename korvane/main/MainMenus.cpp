@@ -197,6 +197,50 @@ bool TFMainKvKorvane::IsShortCut(HWND to, WORD key, unsigned shift) {
         NewFolderClick();
         return true;
     }
+    return PaneKey(to, key, shift);
+}
+
+bool TFMainKvKorvane::PaneKey(HWND to, WORD key, unsigned shift) {
+    const bool inTree = to == TreeLinks.Handle(), inList = to == ListLinks.Handle(), inFind = to == EditFind.Handle();
+    if (key == VK_TAB && (shift & ~ssShift) == 0 && (inTree || inList || inFind)) {
+        // The panes in their order on the screen; those hidden (the tree panel, the tool bars)
+        // are left out.
+        Control* panes[] = {&TreeLinks, &ListLinks, &EditFind};
+        const int n = 3, step = (shift & ssShift) ? n - 1 : 1;
+        int at = inTree ? 0 : inList ? 1 : 2;
+        for (int i = 0; i < n - 1; ++i) {
+            at = (at + step) % n;
+            if (IsWindowVisible(panes[at]->Handle()) && IsWindowEnabled(panes[at]->Handle())) {
+                panes[at]->SetFocus();
+                break;
+            }
+        }
+        return true;
+    }
+    if (shift != 0) return false;
+    if (key == VK_ESCAPE && inFind) {
+        ListLinks.SetFocus();
+        return true;
+    }
+    if (!inTree && !inList) return false;
+    switch (key) {
+    case VK_DELETE:
+        if (inTree) {
+            if (MTreeDelete->Enabled()) TreeDeleteClick();
+        } else if (ActDelete.Enabled()) {
+            ActDelete.Execute();
+        }
+        return true;
+    case VK_F2:
+        // A folder node is renamed in place; in the list the entry is renamed (folder) or
+        // edited (link) as Edit does.
+        if (inTree) TreeEditClick();
+        else if (ActEdit.Enabled()) ActEdit.Execute();
+        return true;
+    case VK_INSERT:
+        AddClick();
+        return true;
+    }
     return false;
 }
 

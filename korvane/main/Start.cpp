@@ -108,6 +108,12 @@ int RunKorvane(const std::vector<std::wstring>& args) {
         FMainKvKorvane->Browser = FBrowser.get();
         FBrowser->PreviewHeight = [m = FMainKvKorvane.get()] { return m->PreviewHeight; };
 
+        // The splash stays on top of every window: it goes before any question or dialog shows,
+        // which it would otherwise cover (and wait for).
+        struct SplashGone {
+            ~SplashGone() { Application::Instance().OnModalBegin = nullptr; }
+        } splashGone;
+        app.OnModalBegin = [&] { splash.reset(); };
         Timer closeSplash;
         closeSplash.SetInterval(1000);
         closeSplash.OnTimer = [&] {

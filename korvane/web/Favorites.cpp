@@ -65,11 +65,11 @@ int CALLBACK BrowseFolderCallback(HWND wnd, UINT msg, LPARAM param, LPARAM) {
     return 0;
 }
 
-std::string ChooseFolder(const std::string& title, const std::string& initialFolder) {
+std::string ChooseFolder(const std::string& title, const std::string& initialFolder, HWND owner) {
     ChooserInitialFolder = initialFolder;
     char displayName[261] = "";
     BROWSEINFOA bi{};
-    bi.hwndOwner = forms::Application::Instance().Handle();
+    bi.hwndOwner = owner ? owner : forms::Application::Instance().Handle();
     bi.pidlRoot = nullptr;
     bi.pszDisplayName = displayName;
     bi.lpszTitle = title.c_str();

@@ -15,7 +15,8 @@ extern std::string ChooserInitialFolder;
 // Shows the shell's folder browser over the whole namespace, centred, with the initial folder
 // preselected and the selected folder's path on its status line. Returns the chosen folder's
 // path, or an empty text when cancelled or when the item has no file-system path.
-std::string ChooseFolder(const std::string& title, const std::string& initialFolder);
+// owner: the window the chooser belongs to (nullptr: the application window).
+std::string ChooseFolder(const std::string& title, const std::string& initialFolder, HWND owner = nullptr);
 int CALLBACK BrowseFolderCallback(HWND wnd, UINT msg, LPARAM param, LPARAM data);
 
 // Appends a record for every shortcut and sub-folder in and below folder, in pre-order (a

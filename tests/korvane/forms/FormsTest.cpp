@@ -142,7 +142,9 @@ TEST_F(FormsTest, LayoutAndSplittersKeepEveryControlWithinItsMinimum) {
 
 TEST_F(FormsTest, FocusedControlsPopupKeysComeBeforeTheMainMenus) {
     Form form("TKeyTest", "Keys", 300, 200);
-    Edit edit(&form), other(&form);
+    // Controls that are no text fields: those keep their editing keys (next test).
+    WinControl edit(&form), other(&form);
+    edit.SetBounds(0, 0, 100, 20);
     other.SetBounds(0, 40, 100, 20);
     MainMenu menu;
     PopupMenu popup;
@@ -165,6 +167,174 @@ TEST_F(FormsTest, FocusedControlsPopupKeysComeBeforeTheMainMenus) {
     PressKey(other.Handle(), 'X', true);
     EXPECT_EQ(ran, (std::vector<std::string>{"delete", "copy", "exit"}));
     EXPECT_EQ(MenuText(file->Handle(), file->Item(0)->Id()), "Exit\tCtrl+X");
+    form.Hide();
+}
+
+// Sends a key as the loop does and lets the field handle what the key's translation posted.
+void TypeKey(HWND target, WORD vk, bool ctrl) {
+    PressKey(target, vk, ctrl);
+    Application::Instance().ProcessMessages();
+}
+
+TEST_F(FormsTest, TextFieldsKeepTheirEditingKeysAndTheMenusKeepTheRest) {
+    Form form("TTextKeyTest", "Text keys", 300, 200);
+    Edit field(&form);
+    WinControl pane(&form);
+    pane.SetBounds(0, 40, 100, 20);
+    field.SetBounds(0, 0, 200, 20);
+    MainMenu menu;
+    PopupMenu fieldMenu;
+    std::vector<std::string> ran;
+    MenuItem* file = menu.Add("File");
+    file->Add("Save", Ctrl('S'), [&] { ran.push_back("save"); });
+    file->Add("Exit", Ctrl('X'), [&] { ran.push_back("exit"); });
+    MenuItem* edit = menu.Add("Edit");
+    edit->Add("Copy", Ctrl('C'), [&] { ran.push_back("copy"); });
+    edit->Add("Paste", Ctrl('V'), [&] { ran.push_back("paste"); });
+    edit->Add("Select All", Ctrl('A'), [&] { ran.push_back("select all"); });
+    edit->Add("Delete", Key(VK_DELETE), [&] { ran.push_back("delete"); });
+    edit->Add("Edit", Key(VK_F4), [&] { ran.push_back("edit"); });
+    fieldMenu.Add("Cut", Ctrl('X'), [&] { ran.push_back("field menu"); });
+    form.SetMenu(&menu);
+    field.SetPopupMenu(&fieldMenu);
+    form.Show();
+    FocusOn(field);
+
+    auto selection = [&] {
+        DWORD from = 0, to = 0;
+        SendMessageA(field.Handle(), EM_GETSEL, reinterpret_cast<WPARAM>(&from), reinterpret_cast<LPARAM>(&to));
+        return std::make_pair(static_cast<int>(from), static_cast<int>(to));
+    };
+    field.SetText("hello world");
+    SendMessageA(field.Handle(), EM_SETSEL, 3, 3);
+    TypeKey(field.Handle(), 'A', true);
+    EXPECT_EQ(selection(), std::make_pair(0, 11));
+    SetClipboardText("before");
+    TypeKey(field.Handle(), 'C', true);
+    EXPECT_EQ(GetClipboardText(), "hello world");
+    SetClipboardText("pasted");
+    TypeKey(field.Handle(), 'V', true);
+    EXPECT_EQ(field.Text(), "pasted");
+    TypeKey(field.Handle(), VK_BACK, false);
+    EXPECT_EQ(field.Text(), "paste");
+    SendMessageA(field.Handle(), EM_SETSEL, 0, 0);
+    TypeKey(field.Handle(), VK_DELETE, false);
+    EXPECT_EQ(field.Text(), "aste");
+    TypeKey(field.Handle(), 'A', true);
+    TypeKey(field.Handle(), 'X', true);
+    EXPECT_EQ(field.Text(), "");
+    EXPECT_EQ(GetClipboardText(), "aste");
+    // Keys a field has no use for keep their commands there.
+    TypeKey(field.Handle(), 'S', true);
+    TypeKey(field.Handle(), VK_F4, false);
+    EXPECT_EQ(ran, (std::vector<std::string>{"save", "edit"}));
+
+    // Elsewhere the menus' meaning applies.
+    ran.clear();
+    FocusOn(pane);
+    for (WORD key : {'C', 'V', 'A', 'X'}) TypeKey(pane.Handle(), key, true);
+    TypeKey(pane.Handle(), VK_DELETE, false);
+    EXPECT_EQ(ran, (std::vector<std::string>{"copy", "paste", "select all", "exit", "delete"}));
+    form.Hide();
+}
+
+TEST_F(FormsTest, AQuestionHasTheKeyboardOnItsDefaultButton) {
+    struct KeyCase {
+        const char* name;
+        unsigned buttons;
+        std::vector<std::pair<UINT, WPARAM>> keys;  // messages posted to the focused window
+        int result;
+    };
+    const KeyCase cases[] = {
+        {"Enter answers Yes", mbYesNo, {{WM_KEYDOWN, VK_RETURN}}, mrYes},
+        {"Tab, then Enter answers No", mbYesNo, {{WM_KEYDOWN, VK_TAB}, {WM_KEYDOWN, VK_RETURN}}, mrNo},
+        {"N answers No", mbYesNoCancel, {{WM_CHAR, 'n'}}, mrNo},
+        {"Y answers Yes", mbYesNo, {{WM_CHAR, 'y'}}, mrYes},
+        {"Enter closes a notice", mbOK, {{WM_KEYDOWN, VK_RETURN}}, mrOk},
+    };
+    for (const KeyCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        MessageForm dlg("Sure ?", MsgDlgType::Confirmation, c.buttons);
+        HWND focusAtShow = nullptr;
+        // Ends a dialog the keys left open, with a result no button gives.
+        dlg.OnMessage = [&](UINT msg, WPARAM wp, LPARAM, LRESULT&) {
+            if (msg == WM_APP) {
+                focusAtShow = GetFocus();
+                for (auto [m, key] : c.keys) PostMessageA(GetFocus(), m, key, 0);
+                PostMessageA(dlg.Handle(), WM_APP + 1, 0, 0);
+                return true;
+            }
+            if (msg != WM_APP + 1) return false;
+            dlg.SetModalResult(mrIgnore);
+            return true;
+        };
+        PostMessageA(dlg.Handle(), WM_APP, 0, 0);
+        EXPECT_EQ(dlg.ShowModal(), c.result);
+        EXPECT_EQ(focusAtShow, dlg.Buttons()[0]->Handle());
+    }
+}
+
+TEST_F(FormsTest, TheKeyboardsPopupMenuOpensBesideTheCurrentNodeOrRow) {
+    Form form("TKeyMenuTest", "Menu key", 400, 300);
+    TreeView tree(&form);
+    tree.SetBounds(0, 0, 180, 260);
+    ListView list(&form);
+    list.SetBounds(190, 0, 200, 260);
+    list.AddColumn("Name", 150);
+    list.BeginUpdate();
+    for (int i = 0; i < 30; ++i) list.Add({"row " + std::to_string(i), {}, 0});
+    list.EndUpdate();
+    TreeNode chosen;
+    for (int i = 0; i < 30; ++i) {
+        TreeNode node = tree.Add(TreeNode(), "node " + std::to_string(i));
+        if (i == 20) chosen = node;
+    }
+    PopupMenu treeMenu, listMenu;
+    treeMenu.Add("Tree item");
+    listMenu.Add("List item");
+    tree.SetPopupMenu(&treeMenu);
+    list.SetPopupMenu(&listMenu);
+    form.Show();
+
+    std::vector<RECT> shown;
+    Timer watch;
+    watch.SetInterval(20);
+    watch.OnTimer = [&] {
+        HWND menu = FindWindowA("#32768", nullptr);
+        if (!menu || !IsWindowVisible(menu)) return;
+        RECT r{};
+        GetWindowRect(menu, &r);
+        shown.push_back(r);
+        EndMenu();
+    };
+    watch.SetEnabled(true);
+    auto itemRect = [](HWND control, RECT r) {
+        MapWindowPoints(control, nullptr, reinterpret_cast<POINT*>(&r), 2);
+        return r;
+    };
+    // A node and a row far from the controls' corners (scrolled into view on the way).
+    chosen.Select();
+    list.SetSelected(17, true);
+    list.SetFocused(17);
+    SendMessageA(tree.Handle(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(tree.Handle()), -1);
+    PumpMessages(5000, [&] { return shown.size() == 1; });
+    SendMessageA(list.Handle(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(list.Handle()), -1);
+    PumpMessages(5000, [&] { return shown.size() == 2; });
+    ASSERT_EQ(shown.size(), 2u);
+
+    RECT node20{};
+    *reinterpret_cast<HTREEITEM*>(&node20) = chosen.Handle();
+    ASSERT_TRUE(SendMessageA(tree.Handle(), TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&node20)));
+    node20 = itemRect(tree.Handle(), node20);
+    EXPECT_EQ(shown[0].top, node20.bottom);
+    EXPECT_GE(shown[0].left, node20.left);
+    EXPECT_LT(shown[0].left, node20.right);
+    RECT row17{LVIR_LABEL, 0, 0, 0};
+    ASSERT_TRUE(SendMessageA(list.Handle(), LVM_GETITEMRECT, 17, reinterpret_cast<LPARAM>(&row17)));
+    row17 = itemRect(list.Handle(), row17);
+    EXPECT_EQ(shown[1].top, row17.bottom);
+    EXPECT_GE(shown[1].left, row17.left);
+    EXPECT_LT(shown[1].left, row17.right);
     form.Hide();
 }
 
@@ -431,10 +601,13 @@ TEST_F(FormsTest, AClosedModalFormGivesTheActivationAndTheFocusBack) {
         std::function<int()> run;
     };
     const Modal modals[] = {
-        {"question", [] {
+        {"question", [&] {
              MessageForm question("Sure ?", MsgDlgType::Confirmation, mbYesNo);
              PostMessageA(question.Buttons()[1]->Handle(), BM_CLICK, 0, 0);
-             return question.ShowModal();
+             int answer = question.ShowModal();
+             // Owned by the form it was asked from, not by the application window.
+             EXPECT_EQ(GetWindow(question.Handle(), GW_OWNER), form.Handle());
+             return answer;
          }},
         {"text prompt", [] {
              InputForm prompt("New Folder", "Name:", "");
@@ -446,6 +619,21 @@ TEST_F(FormsTest, AClosedModalFormGivesTheActivationAndTheFocusBack) {
              Form dialog("TModalBackDialog", "Dialog", 200, 100, WS_CAPTION | WS_SYSMENU | WS_THICKFRAME);
              PostMessageA(dialog.Handle(), WM_CLOSE, 0, 0);
              return dialog.ShowModal();
+         }},
+        {"common dialog", [&] {
+             // A dialog of the system's own, whose end leaves the activation with another
+             // window (seen: another program's).
+             HWND other = nullptr;
+             {
+                 ModalScope modal;
+                 EXPECT_EQ(modal.Owner(), form.Handle());
+                 other = CreateWindowExA(0, "STATIC", "Other", WS_POPUP | WS_CAPTION | WS_VISIBLE, 0, 0, 120, 60,
+                                         nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+                 SetActiveWindow(other);
+                 EXPECT_EQ(GetActiveWindow(), other);
+             }
+             DestroyWindow(other);
+             return static_cast<int>(mrOk);
          }},
     };
     for (const Modal& m : modals) {

@@ -4,11 +4,12 @@
 
 #include <windows.h>
 
-// Sends a key as the message loop does, with Ctrl held or not.
-inline void PressKey(HWND target, WORD vk, bool ctrl) {
+// Sends a key as the message loop does, with Ctrl and Shift held as shift says (ssCtrl, ssShift).
+inline void PressKeyWith(HWND target, WORD vk, unsigned shift) {
     BYTE state[256];
     GetKeyboardState(state);
-    state[VK_CONTROL] = ctrl ? 0x80 : 0;
+    state[VK_CONTROL] = (shift & forms::ssCtrl) ? 0x80 : 0;
+    state[VK_SHIFT] = (shift & forms::ssShift) ? 0x80 : 0;
     SetKeyboardState(state);
     MSG msg{};
     msg.hwnd = target;
@@ -16,5 +17,9 @@ inline void PressKey(HWND target, WORD vk, bool ctrl) {
     msg.wParam = vk;
     forms::Application::Instance().Dispatch(msg);
     state[VK_CONTROL] = 0;
+    state[VK_SHIFT] = 0;
     SetKeyboardState(state);
 }
+
+// Sends a key as the message loop does, with Ctrl held or not.
+inline void PressKey(HWND target, WORD vk, bool ctrl) { PressKeyWith(target, vk, ctrl ? forms::ssCtrl : 0); }

@@ -104,6 +104,20 @@ TEST_F(MainTest, FirstRunWithoutAFileOffersTheFavoritesImport) {
     }
 }
 
+TEST_F(MainTest, AMissingLastFileIsNamedInTheImportQuestion) {
+    const std::string gone = dir + "\\gone.ldb";
+    SetSetting("LastOpenFile", gone);
+    prompter.answers = {mrNo};
+    Create();
+    main->Show();
+    WaitForShown(main->TreeLinks);
+    ASSERT_EQ(prompter.asked.size(), 1u);
+    EXPECT_EQ(prompter.asked[0].text, "The link file \"" + gone +
+                                          "\" opened last time cannot be found.\r\n"
+                                          "Do you want to import favorites links from Internet Explorer ?");
+    EXPECT_EQ(main->Caption(), "Korvane - untitled.ldb");
+}
+
 TEST_F(MainTest, AnUnreadableFileIsReportedOnceAndLeftUntitled) {
     std::string file = WriteLinks("locked.ldb");
     SetSetting("LastOpenFile", file);
@@ -289,7 +303,9 @@ TEST_F(MainTest, ShortcutsOfTheFocusedListComeBeforeTheMainMenu) {
     EXPECT_EQ(prompter.asked[0].text.rfind("Are you sure you want to delete", 0), 0u);
     PressKey(main->ListLinks.Handle(), 'F', true);
     EXPECT_TRUE(main->EditFind.Focused());
-    PressKey(main->EditFind.Handle(), 'X', true);  // Exit: the save question
+    PressKey(main->EditFind.Handle(), 'X', true);  // the find box's own Cut: no question
+    EXPECT_EQ(prompter.asked.size(), 1u);
+    PressKey(main->Handle(), 'X', true);  // elsewhere Exit: the save question
     ASSERT_EQ(prompter.asked.size(), 2u);
     EXPECT_EQ(prompter.asked[1].text, "Save the new modification ?");
     EXPECT_TRUE(main->Visible());
@@ -427,15 +443,8 @@ TEST_F(MainTest, HandOverFillsTheAddDialogAndIgnoresMalformedBlocks) {
         EXPECT_EQ(addItem->EditName.Text(), c.url);
         EXPECT_EQ(addItem->EditDescription.Text(), c.description);
     }
-    // While the dialog shows, a hand-over only replaces its fields.
-    addItem->Show();
-    std::string text = BuildHandOverText({"http://four.example/", "Four"});
-    COPYDATASTRUCT cds{0, static_cast<DWORD>(text.size()), text.data()};
-    SendMessageA(main->Handle(), WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&cds));
-    Application::Instance().ProcessMessages();
-    EXPECT_EQ(addItem->EditName.Text(), "http://four.example/");
-    EXPECT_TRUE(addItem->StayOnTop());
-    EXPECT_FALSE(addItem->Modal());
+    // (A hand-over that arrives while the dialog or another modal window shows waits for it:
+    // MainKeysTest.)
 }
 
 TEST_F(MainTest, PreviewPanelShowsWithItsRememberedHeight) {
