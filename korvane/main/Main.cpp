@@ -52,6 +52,13 @@ TFMainKvKorvane::TFMainKvKorvane(const std::string& programFolder)
       Store(storePrompter_),
       programFolder_(programFolder) {
     Application::Instance().SetMainForm(this);
+    // Under Wine a window manager decides where the keyboard goes when a dialog closes, and it
+    // passes over a window left out of its task list (as an owned window is): the keys went
+    // to another program's window. Listed there, the window gets them back. (Windows hands
+    // the activation to the dialog's owner by itself, and the application window already
+    // carries the taskbar button there.)
+    if (GetProcAddress(GetModuleHandleA("ntdll.dll"), "wine_get_version"))
+        SetWindowLongA(hwnd_, GWL_EXSTYLE, GetWindowLongA(hwnd_, GWL_EXSTYLE) | WS_EX_APPWINDOW);
     treeAdapter_ = std::make_unique<TTreeAdapter>(TreeLinks);
     ChooseFolderFn = [](const std::string& title, const std::string& initial) {
         ModalScope modal;

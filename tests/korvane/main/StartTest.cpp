@@ -221,6 +221,8 @@ TEST_F(StartTest, AFirstStartOffersTheImportAndShowsAnUntitledList) {
     HWND question = first.WaitWindow("TMessageForm");
     ASSERT_TRUE(question);
     EXPECT_EQ(Text(question), "Information");
+    // The splash, which stays on top of everything, has gone before the question showed.
+    for (HWND splash : first.Windows("TKvSplash")) EXPECT_FALSE(IsWindowVisible(splash));
     PostMessageA(question, WM_COMMAND, MAKEWPARAM(IDNO, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(question, IDNO)));
     HWND main = first.WaitWindow("TFMainKvKorvane");
     ASSERT_TRUE(main);

@@ -8,6 +8,8 @@
 //   ViewDriver cancel                        closes an open menu
 //   ViewDriver minimize | restore            the window's system commands, as its caption buttons
 //   ViewDriver size <width> <height>         resizes the window, as a drag of its frame does
+//   ViewDriver findkeys <text>               Ctrl+F, then pastes text into the find box with
+//                                            Ctrl+V and selects it with Ctrl+A, pressed as keys
 #include <windows.h>
 #include <commctrl.h>
 
@@ -46,6 +48,36 @@ int KeyCode(const char* name) {
     for (const auto& k : keys)
         if (std::strcmp(k.name, name) == 0) return k.vk;
     return 0;
+}
+
+// Presses a key (with Ctrl when ctrl) as the keyboard does, into the focused window.
+void Press(WORD vk, bool ctrl) {
+    INPUT in[4] = {};
+    int n = 0;
+    auto key = [&](WORD k, bool up) {
+        in[n].type = INPUT_KEYBOARD;
+        in[n].ki.wVk = k;
+        in[n].ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+        ++n;
+    };
+    if (ctrl) key(VK_CONTROL, false);
+    key(vk, false);
+    key(vk, true);
+    if (ctrl) key(VK_CONTROL, true);
+    SendInput(n, in, sizeof(INPUT));
+    Sleep(300);
+}
+
+void SetClipboard(const char* text) {
+    if (!OpenClipboard(nullptr)) return;
+    EmptyClipboard();
+    size_t size = std::strlen(text) + 1;
+    if (HGLOBAL mem = GlobalAlloc(GMEM_MOVEABLE, size)) {
+        std::memcpy(GlobalLock(mem), text, size);
+        GlobalUnlock(mem);
+        SetClipboardData(CF_TEXT, mem);
+    }
+    CloseClipboard();
 }
 
 }  // namespace
@@ -89,6 +121,13 @@ int main(int argc, char** argv) {
         PostMessageA(main, WM_SYSCOMMAND, argv[1][0] == 'm' ? SC_MINIMIZE : SC_RESTORE, 0);
     } else if (named && std::strcmp(argv[1], "size") == 0 && argc == 4) {
         SetWindowPos(main, nullptr, 0, 0, std::atoi(argv[2]), std::atoi(argv[3]), SWP_NOMOVE | SWP_NOZORDER);
+    } else if (named && std::strcmp(argv[1], "findkeys") == 0 && argc == 3) {
+        SetForegroundWindow(main);
+        Sleep(300);
+        SetClipboard(argv[2]);
+        Press('F', true);
+        Press('V', true);
+        Press('A', true);
     } else if (!named) {
         SetForegroundWindow(main);
         PostMessageA(main, WM_SYSCOMMAND, SC_KEYMENU, static_cast<unsigned char>(argv[1][0]));
