@@ -251,7 +251,7 @@ void TFAddItem::BOkClick() {
         return;
     }
     if (url.size() > MaxUrlLength) {
-        Warn("The address is too long for a link: written as a link keeps it, it has " + std::to_string(url.size()) +
+        Warn("The address is too long for a link: in the form a link stores it, it has " + std::to_string(url.size()) +
              " characters, and a link holds " + std::to_string(MaxUrlLength) + ".");
         return;
     }

@@ -51,7 +51,8 @@ void LinkStore::LoadLinkFile(const std::string& fileName) {
     LARGE_INTEGER size;
     if (!GetFileSizeEx(file.Get(), &size)) ThrowLastError();
 
-    LinkList.Clear();
+    // Emptied keeping its memory, which a file read again into the same list reuses.
+    LinkList.Truncate(0);
     SetCurrentFolder(RootFolder);
     const unsigned long long records = size.QuadPart / sizeof(TLinkRecord);
     // Beyond what the process can hold the records cannot be read at all: the list stays empty

@@ -381,7 +381,9 @@ TEST_F(MainEditTest, UnicodeFieldsAreStoredByTheTextRulesOnceTheUserAgrees) {
         EXPECT_EQ(main->Store.LinkList.Count(), before + (c.stores ? 1 : 0));
         const TLinkRecord* r = Find("Favorites\\" + stored);
         ASSERT_EQ(r != nullptr, c.stores);
-        if (r) EXPECT_EQ(r->GetUrl(), "http://xn--r8jz45g.jp/%E5%8C%97%E4%BA%AC?q=%F0%9F%98%80");
+        if (r) {
+            EXPECT_EQ(r->GetUrl(), "http://xn--r8jz45g.jp/%E5%8C%97%E4%BA%AC?q=%F0%9F%98%80");
+        }
     }
 }
 
@@ -395,7 +397,7 @@ TEST_F(MainEditTest, UnicodeTextsTheRecordCannotHoldAreRefused) {
          "None of the characters of this description can be kept in a link file (U+5317, U+4EAC).\r\n"
          "Please enter a description in other characters.", nullptr},
         {L"Long", L"http://x.example/" + std::wstring(100, L'\x5317'),
-         "The address is too long for a link: written as a link keeps it, it has 917 characters, and a link holds 255.",
+         "The address is too long for a link: in the form a link stores it, it has 917 characters, and a link holds 255.",
          nullptr},
         {L"Plain", L"http://\x4F8B\x3048.jp/", nullptr, "http://xn--r8jz45g.jp/"},
     };
