@@ -272,8 +272,8 @@ void TFMainKvKorvane::FirstShow() {
     }
 
     Application::Instance().OnActiveFormChange = [this] { UpdateCommandStates(); };
-    // After the window has appeared, so that a shell without a notification area reports its
-    // error over a visible window.
+    // After the window has appeared; a shell without a notification area yet gets the icon
+    // once its taskbar appears.
     PostMessageA(hwnd_, UM_SHOWTRAY, 0, 0);
     if (!StartArgs.empty()) {
         handOver_ = {StartArgs[0], StartArgs.size() > 1 ? StartArgs[1] : ""};

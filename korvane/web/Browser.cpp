@@ -233,15 +233,19 @@ void TFBrowser::BAddressClick() {
         ComboAddress.SetItemIndex(ComboAddress.Count() - 1);
         ComboAddress.SetText(address);
     }
-    WebBrowser.Navigate(ComboAddress.Text());
+    shownAddress_ = ComboAddress.Text();
+    WebBrowser.Navigate(shownAddress_);
 }
 
 void TFBrowser::ComboAddressSelect() {
     int i = ComboAddress.ItemIndex();
-    if (i >= 0) WebBrowser.Navigate(ComboAddress.ItemText(i));
+    if (i < 0) return;
+    shownAddress_ = ComboAddress.ItemText(i);
+    WebBrowser.Navigate(shownAddress_);
 }
 
 void TFBrowser::NavigateFromList(const std::string& url, bool byDoubleClick) {
+    shownAddress_ = url;
     WebBrowser.Navigate(url);
     SetCaption(url);
     if (byDoubleClick) {
@@ -255,7 +259,17 @@ void TFBrowser::NavigateFromList(const std::string& url, bool byDoubleClick) {
 // ---- browser events
 
 void TFBrowser::WebBrowserDownloadBegin() { SetCaption(WebBrowser.LocationName() + kCaptionSuffix); }
-void TFBrowser::WebBrowserDownloadComplete() { SetCaption(WebBrowser.LocationName() + kCaptionSuffix); }
+void TFBrowser::WebBrowserDownloadComplete() {
+    SetCaption(WebBrowser.LocationName() + kCaptionSuffix);
+    // The box follows the page wherever it went (a link of the page, Back, a redirection),
+    // unless something else was typed into it since it last showed an address.
+    std::string location = WebBrowser.LocationURL();
+    if (!location.empty() && location != shownAddress_ && ComboAddress.Text() == shownAddress_) {
+        ComboAddress.SetText(location);
+        shownAddress_ = location;
+    }
+}
+
 void TFBrowser::WebBrowserTitleChange(const std::string& text) { SetCaption(text + kCaptionSuffix); }
 void TFBrowser::WebBrowserStatusTextChange(const std::string& text) { LURL.SetCaption(text); }
 
@@ -344,7 +358,8 @@ void TFBrowser::EndDockDrag(POINT screen) {
 void TFBrowser::FormEndDock(bool inPreviewPanel) {
     if (inPreviewPanel) {
         SetPanelHeight(RememberedHeight());
-        WebBrowser.Navigate(ComboAddress.Text());
+        shownAddress_ = ComboAddress.Text();
+        WebBrowser.Navigate(shownAddress_);
     } else {
         SetPanelHeight(0);
     }

@@ -120,6 +120,9 @@ private:
     int RememberedHeight() const;
     void SetPanelHeight(int height);
 
+    // The address the box showed when the browser last went somewhere: the box follows the page
+    // only while it still shows it (nothing typed since).
+    std::string shownAddress_ = "about:blank";
     forms::Control* dockSite_ = nullptr;
     int heightWhenLeft_ = 0;
     SIZE floatSize_{763, 361};

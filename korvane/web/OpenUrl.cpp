@@ -24,12 +24,17 @@ bool OpenUrlByDde(const std::string& address) {
     std::string command = GetDefaultBrowserCommand("HTM");
     const TBrowserDde* browser = RecognizeBrowser(command);
     if (!browser) return false;
-    DdeConversation conversation(BrowserApplication(command));
-    // The replies' contents mean nothing; that a reply came is the success of each step.
-    return conversation.Open(browser->Service, browser->OpenTopic) &&
-           conversation.Request(address + browser->OpenItemSuffix) &&
-           conversation.Open(browser->Service, browser->ActivateTopic) &&
-           conversation.Request(browser->ActivateItem);
+    const std::string application = BrowserApplication(command);
+    bool opened = false;
+    RunDdeExchange([&] {
+        DdeConversation conversation(application);
+        // The replies' contents mean nothing; that a reply came is the success of each step.
+        opened = conversation.Open(browser->Service, browser->OpenTopic) &&
+                 conversation.Request(address + browser->OpenItemSuffix) &&
+                 conversation.Open(browser->Service, browser->ActivateTopic) &&
+                 conversation.Request(browser->ActivateItem);
+    });
+    return opened;
 }
 
 void OpenUrlInBrowser(const std::string& address) {
@@ -39,9 +44,12 @@ void OpenUrlInBrowser(const std::string& address) {
 void OpenUrlInActiveWindow(HWND owner, const std::string& address) { ShellOpenAddress(owner, address); }
 
 std::string GetBrowserWindowInfo(const std::string& service) {
-    DdeConversation conversation;
-    conversation.Open(service, "WWW_GetWindowInfo");
-    std::optional<std::string> reply = conversation.Request("0xFFFFFFFF");
+    std::optional<std::string> reply;
+    RunDdeExchange([&] {
+        DdeConversation conversation;
+        conversation.Open(service, "WWW_GetWindowInfo");
+        reply = conversation.Request("0xFFFFFFFF");
+    });
     return reply ? std::string(reply->c_str()) : std::string();
 }
 
