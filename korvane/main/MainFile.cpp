@@ -18,9 +18,6 @@ using namespace forms;
 namespace {
 
 const char kLinkFileFilter[] = "Link files (*.ldb)\0*.ldb\0All Files(*.*)\0*.*\0";
-// Where "Korvanes.ini" keeps the folder of the file last chosen in the Open dialog.
-const char kPathsSection[] = "KorvanesPaths";
-const char kPathsKey[] = "Korvanes.exe";
 
 std::string NameOfFile(const std::string& path) {
     size_t p = path.find_last_of("\\/:");
@@ -70,7 +67,7 @@ public:
 
 void TFMainKvKorvane::InitFileCommands() {
     AskOpenFileName = [this](const std::string& folder) { return AskFileName(hwnd_, folder, false); };
-    AskSaveFileName = [this] { return AskFileName(hwnd_, programFolder_, true); };
+    AskSaveFileName = [this] { return AskFileName(hwnd_, FileDialogFolder(), true); };
     FavoritesWatchFolder = GetFavoritesFolderPath();
 }
 
@@ -173,15 +170,18 @@ void TFMainKvKorvane::FileNewClick() {
     ShowListFromRoot();
 }
 
+std::string TFMainKvKorvane::FileDialogFolder() {
+    std::string folder = ReadRememberedFolder(KorvanesIni, OldKorvanesIni);
+    return !folder.empty() && DirectoryExists(folder) ? folder : DocumentsFolder();
+}
+
 void TFMainKvKorvane::FileOpenClick() {
     if (!QuerySave()) return;
-    char folder[256] = "";
-    GetPrivateProfileStringA(kPathsSection, kPathsKey, "", folder, sizeof folder, KorvanesIni.c_str());
-    std::string name = AskOpenFileName(*folder && DirectoryExists(folder) ? folder : programFolder_);
+    std::string name = AskOpenFileName(FileDialogFolder());
     if (name.empty() || !OpenLinkFile(name)) return;
     RecentFiles.Add(name);
     RebuildRecentMenu();
-    WritePrivateProfileStringA(kPathsSection, kPathsKey, std::string(ExtractFilePath(name)).c_str(), KorvanesIni.c_str());
+    WriteRememberedFolder(KorvanesIni, std::string(ExtractFilePath(name)));
 }
 
 void TFMainKvKorvane::FileSave() { SaveCommand(); }

@@ -184,6 +184,7 @@ void TFBrowser::BuildLayout() {
 
     WebBrowser.OnDownloadBegin = [this] { WebBrowserDownloadBegin(); };
     WebBrowser.OnDownloadComplete = [this] { WebBrowserDownloadComplete(); };
+    WebBrowser.OnNavigatePage = [this](const std::string& url) { WebBrowserNavigating(url); };
     WebBrowser.OnTitleChange = [this](const std::string& t) { WebBrowserTitleChange(t); };
     WebBrowser.OnStatusTextChange = [this](const std::string& t) { WebBrowserStatusTextChange(t); };
     WebBrowser.OnProgressChange = [this](int p, int m) { WebBrowserProgressChange(p, m); };
@@ -259,15 +260,15 @@ void TFBrowser::NavigateFromList(const std::string& url, bool byDoubleClick) {
 // ---- browser events
 
 void TFBrowser::WebBrowserDownloadBegin() { SetCaption(WebBrowser.LocationName() + kCaptionSuffix); }
-void TFBrowser::WebBrowserDownloadComplete() {
-    SetCaption(WebBrowser.LocationName() + kCaptionSuffix);
-    // The box follows the page wherever it went (a link of the page, Back, a redirection),
-    // unless something else was typed into it since it last showed an address.
-    std::string location = WebBrowser.LocationURL();
-    if (!location.empty() && location != shownAddress_ && ComboAddress.Text() == shownAddress_) {
-        ComboAddress.SetText(location);
-        shownAddress_ = location;
-    }
+void TFBrowser::WebBrowserDownloadComplete() { SetCaption(WebBrowser.LocationName() + kCaptionSuffix); }
+
+void TFBrowser::WebBrowserNavigating(const std::string& url) {
+    // The box follows the page wherever it goes by itself (a link of the page, Back, a
+    // redirection), unless something else was typed into it since it last showed an address.
+    // Our own navigations come here with the address the box shows already.
+    if (url.empty() || url == shownAddress_ || ComboAddress.Text() != shownAddress_) return;
+    ComboAddress.SetText(url);
+    shownAddress_ = url;
 }
 
 void TFBrowser::WebBrowserTitleChange(const std::string& text) { SetCaption(text + kCaptionSuffix); }

@@ -9,11 +9,21 @@
 
 namespace {
 
-void ShellOpenAddress(HWND owner, const std::string& address) {
+bool ShellOpenAddress(HWND owner, const std::string& address) {
     // An address comes from a link file or an imported favorite, that is from anyone: it is
     // never run as a command, and the shell gets only web addresses, with no parameters.
-    if (std::optional<std::string> openable = ShellOpenableAddress(address))
-        ShellExecuteA(owner, "open", openable->c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+    std::optional<std::string> openable = ShellOpenableAddress(address);
+    if (!openable) return false;
+    SHELLEXECUTEINFOA run{};
+    run.cbSize = sizeof run;
+    // The shell's own box about a missing program stays shut: the caller says it once, in words
+    // of its own that name the address.
+    run.fMask = SEE_MASK_FLAG_NO_UI;
+    run.hwnd = owner;
+    run.lpVerb = "open";
+    run.lpFile = openable->c_str();
+    run.nShow = SW_SHOWNORMAL;
+    return ShellExecuteExA(&run) != FALSE;
 }
 
 bool IsBlank(unsigned char c) { return c >= 1 && c <= 32; }
@@ -37,11 +47,9 @@ bool OpenUrlByDde(const std::string& address) {
     return opened;
 }
 
-void OpenUrlInBrowser(const std::string& address) {
-    if (!OpenUrlByDde(address)) ShellOpenAddress(nullptr, address);
-}
+bool OpenUrlInBrowser(const std::string& address) { return OpenUrlByDde(address) || ShellOpenAddress(nullptr, address); }
 
-void OpenUrlInActiveWindow(HWND owner, const std::string& address) { ShellOpenAddress(owner, address); }
+bool OpenUrlInActiveWindow(HWND owner, const std::string& address) { return ShellOpenAddress(owner, address); }
 
 std::string GetBrowserWindowInfo(const std::string& service) {
     std::optional<std::string> reply;

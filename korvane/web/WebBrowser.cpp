@@ -88,6 +88,18 @@ public:
         Variant v;
         return v.From(Arg(i), VT_I4) ? V_I4(&*v) : 0;
     }
+    // Whether the argument is that object (compared as COM compares identities).
+    bool Is(unsigned i, IUnknown* object) const {
+        if (!object) return false;
+        Variant v;
+        if (!v.From(Arg(i), VT_UNKNOWN) || !V_UNKNOWN(&*v)) return false;
+        IUnknown *a = nullptr, *b = nullptr;
+        bool same = SUCCEEDED(V_UNKNOWN(&*v)->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&a))) &&
+                    SUCCEEDED(object->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&b))) && a == b;
+        if (a) a->Release();
+        if (b) b->Release();
+        return same;
+    }
     bool Bool(unsigned i) const {
         Variant v;
         return v.From(Arg(i), VT_BOOL) && V_BOOL(&*v) != VARIANT_FALSE;
@@ -362,6 +374,7 @@ void TWebBrowser::Fire(DISPID id, const DISPPARAMS& params) {
         break;
     case DISPID_BEFORENAVIGATE2:
         if (OnBeforeNavigate && args.Has(2)) OnBeforeNavigate(args.Text(1));
+        if (OnNavigatePage && args.Has(2) && args.Is(0, browser_.Get())) OnNavigatePage(args.Text(1));
         break;
     }
 }

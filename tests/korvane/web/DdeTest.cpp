@@ -266,10 +266,10 @@ TEST_F(DdeTest, WithoutDdeOnlyWebAddressesReachTheShell) {
     RegisterBrowser("\"" + other + "\" \"%1\"");
     ClassesKeys::SetDefault("http\\shell\\open\\command", "\"" + other + "\" \"%1\"");
 
-    OpenUrlInBrowser("\"" + other + "\" marker");
-    OpenUrlInBrowser("cmd /c \"" + other + "\" marker");
-    OpenUrlInActiveWindow(nullptr, other);
-    OpenUrlInBrowser("www.example.org");
+    EXPECT_FALSE(OpenUrlInBrowser("\"" + other + "\" marker"));
+    EXPECT_FALSE(OpenUrlInBrowser("cmd /c \"" + other + "\" marker"));
+    EXPECT_FALSE(OpenUrlInActiveWindow(nullptr, other));
+    EXPECT_TRUE(OpenUrlInBrowser("www.example.org"));
     ASSERT_TRUE(fake.WaitForLine("exit"));
     EXPECT_EQ(Starts(fake), Lines{"start OTHERWEB.EXE \"http://www.example.org\""});
 }
