@@ -24,9 +24,11 @@ std::string NameOfFile(const std::string& path) {
     return p == std::string::npos ? path : path.substr(p + 1);
 }
 
-// The Open or Save dialog of the common dialogs; the chosen file, or empty when cancelled.
-std::string AskFileName(HWND owner, const std::string& initialFolder, bool save) {
+// The Open or Save dialog of the common dialogs, the Save dialog with a name filled in; the
+// chosen file, or empty when cancelled.
+std::string AskFileName(HWND owner, const std::string& initialFolder, bool save, const std::string& proposed = "") {
     char name[MAX_PATH] = "";
+    lstrcpynA(name, proposed.c_str(), MAX_PATH);
     OPENFILENAMEA ofn{};
     ofn.lStructSize = sizeof(ofn);
     ofn.hwndOwner = owner;
@@ -67,7 +69,12 @@ public:
 
 void TFMainKvKorvane::InitFileCommands() {
     AskOpenFileName = [this](const std::string& folder) { return AskFileName(hwnd_, folder, false); };
-    AskSaveFileName = [this] { return AskFileName(hwnd_, FileDialogFolder(), true); };
+    // An untitled list is offered a link file of its own in the user's Documents (at first):
+    // Save takes it as it stands.
+    AskSaveFileName = [this] {
+        return AskFileName(hwnd_, FileDialogFolder(), true,
+                           Store.CurrentFileName.empty() ? "Links.ldb" : NameOfFile(Store.CurrentFileName));
+    };
     FavoritesWatchFolder = GetFavoritesFolderPath();
 }
 

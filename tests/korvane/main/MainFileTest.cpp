@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <commdlg.h>
+
 #include <fstream>
 #include <iterator>
 
@@ -320,6 +322,67 @@ TEST_F(MainFileTest, NothingIsWrittenIntoTheProgramFolderOrTheWindowsFolder) {
     for (const std::string& f : saved) DeleteFileA(f.c_str());
     if (hadProfile) std::ofstream(profile, std::ios::binary) << keptProfile;
     else DeleteFileA(profile.c_str());
+    EXPECT_TRUE(errors.empty());
+}
+
+// The first dialog box shown among the thread's windows.
+BOOL CALLBACK FindShownDialog(HWND w, LPARAM found) {
+    char cls[16] = "";
+    GetClassNameA(w, cls, sizeof cls);
+    if (std::string(cls) != "#32770" || !IsWindowVisible(w)) return TRUE;
+    *reinterpret_cast<HWND*>(found) = w;
+    return FALSE;
+}
+
+// The real Save dialog of an untitled list, as the first start leaves it, starts in the user's
+// Documents with a link file's name filled in; for a named list, in the remembered folder with
+// that file's name.
+TEST_F(MainFileTest, TheSaveDialogOffersALinkFileInDocuments) {
+    ASSERT_NE(DocumentsFolder(), "");
+    // Not the fixture's window: this one keeps its own file dialogs.
+    main = std::make_unique<TFMainKvKorvane>(dir);
+    main->Prompter = &prompter;
+    main->TrayIcon1.NotifyIcon = [](DWORD, NOTIFYICONDATAA*) { return TRUE; };
+    main->KorvanesIni = dir + "\\Korvanes.ini";
+    main->OldKorvanesIni = dir + "\\windows\\Korvanes.ini";
+    main->FavoritesWatchFolder.clear();
+
+    // Reads the dialog this thread shows, then cancels it.
+    struct Seen {
+        std::string folder, name;
+    };
+    auto askAndLook = [&] {
+        Seen seen;
+        Timer look;
+        look.SetInterval(50);
+        look.OnTimer = [&] {
+            HWND dialog = nullptr;
+            EnumThreadWindows(GetCurrentThreadId(), FindShownDialog, reinterpret_cast<LPARAM>(&dialog));
+            if (!dialog) return;
+            look.SetEnabled(false);
+            char text[MAX_PATH] = "";
+            SendMessageA(dialog, CDM_GETFOLDERPATH, sizeof text, reinterpret_cast<LPARAM>(text));
+            seen.folder = text;
+            text[0] = '\0';
+            SendMessageA(dialog, CDM_GETSPEC, sizeof text, reinterpret_cast<LPARAM>(text));
+            seen.name = text;
+            PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+        };
+        look.SetEnabled(true);
+        EXPECT_EQ(main->AskSaveFileName(), "") << "cancelled";
+        return seen;
+    };
+
+    main->Store.CurrentFileName.clear();
+    Seen untitled = askAndLook();
+    EXPECT_EQ(untitled.folder, DocumentsFolder());
+    EXPECT_EQ(untitled.name, "Links.ldb");
+
+    WritePrivateProfileStringA("KorvanesPaths", "Korvanes.exe", (dir + "\\").c_str(), main->KorvanesIni.c_str());
+    main->Store.CurrentFileName = dir + "\\first.ldb";
+    Seen named = askAndLook();
+    EXPECT_EQ(named.folder, dir);
+    EXPECT_EQ(named.name, "first.ldb");
     EXPECT_TRUE(errors.empty());
 }
 
