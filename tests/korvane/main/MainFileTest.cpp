@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <commdlg.h>
+#include <shlobj.h>
 
 #include <fstream>
 #include <iterator>
@@ -279,9 +280,13 @@ TEST_F(MainFileTest, NothingIsWrittenIntoTheProgramFolderOrTheWindowsFolder) {
     CreateDirectoryA((program + "\\Links").c_str(), nullptr);
     std::ofstream(program + "\\Korvane.exe") << "the program";
     const std::string windows = OldProfileFile().substr(0, OldProfileFile().find_last_of('\\'));
+    char local[MAX_PATH] = "";
+    ASSERT_TRUE(SUCCEEDED(SHGetFolderPathA(nullptr, CSIDL_LOCAL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, local)));
     // Of the Windows folder only what Korvane could write: other test programs use it meanwhile.
+    // Windows would redirect a refused write into the user's VirtualStore: that stays as it was.
     auto written = [&] {
-        return Listing(program, true) + Listing(windows, false, "Korvanes.ini") + Listing(windows, false, "*.ldb");
+        return Listing(program, true) + Listing(windows, false, "Korvanes.ini") + Listing(windows, false, "*.ldb") +
+               Listing(std::string(local) + "\\VirtualStore", true);
     };
     const std::string keptProfile = ReadBytes(profile);
     const bool hadProfile = FileExists(profile);
