@@ -107,7 +107,7 @@ public:
         CloseHandle(process_.hThread);
         process_.hThread = nullptr;
         for (DWORD waited = 0; waited < 60000; waited += 50, Sleep(50)) {
-            DismissBoxes();  // the tray icon's report on a desktop without a notification area
+            DismissBoxes();
             std::vector<HWND> main = Find("TFMainKvKorvane");
             if (!main.empty() && IsWindowVisible(main[0])) {
                 main_ = main[0];
@@ -148,8 +148,8 @@ public:
         return w.found;
     }
 
-    // Closes every message box and message form; returns their texts, but for the report of a
-    // desktop without a notification area, which comes whenever the tray icon is shown.
+    // Closes every message box and message form; returns their texts. (A desktop without a
+    // notification area gives none: the tray icon waits for the taskbar quietly.)
     std::string DismissBoxes() const {
         std::string texts;
         for (const char* cls : {"#32770", "TMessageForm"}) {
@@ -157,7 +157,7 @@ public:
                 if (!IsWindowVisible(box)) continue;
                 std::string text;
                 for (HWND c = GetWindow(box, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) text += TextOf(c) + " ";
-                if (text.find("notification icon") == std::string::npos) texts += text;
+                texts += text;
                 PostMessageA(box, WM_COMMAND, std::strcmp(cls, "#32770") == 0 ? IDOK : IDNO, 0);
             }
         }

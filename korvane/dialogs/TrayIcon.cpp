@@ -6,6 +6,9 @@
 namespace {
 constexpr UINT kNotifyMessage = WM_USER + 1;
 constexpr DWORD kRecordSize = 88;  // the record every shell version understands
+// Sent to every top-level window when the taskbar is made: at the shell's first start after
+// ours, and each time it restarts (the icons it showed are gone then).
+const UINT kTaskbarCreated = RegisterWindowMessageA("TaskbarCreated");
 }  // namespace
 
 class TTrayIcon::Window : public forms::Control {
@@ -14,6 +17,10 @@ public:
     LRESULT WndProc(UINT msg, WPARAM wp, LPARAM lp) override {
         if (msg == kNotifyMessage) {
             owner_->Notified(lp);
+            return 0;
+        }
+        if (msg == kTaskbarCreated && kTaskbarCreated) {
+            owner_->TaskbarCreated();
             return 0;
         }
         return DefWindowProcA(hwnd_, msg, wp, lp);
@@ -41,6 +48,10 @@ TTrayIcon::TTrayIcon() : shellSupported_(LOBYTE(LOWORD(GetVersion())) >= 4) {
     WINDOWPLACEMENT wp{};
     wp.length = sizeof(wp);
     minimized_ = app.Handle() && GetWindowPlacement(app.Handle(), &wp) && wp.showCmd == SW_SHOWMINIMIZED;
+    retry_.OnTimer = [this] {
+        if (Wanted()) Add();
+        else retry_.SetEnabled(false);
+    };
 }
 
 TTrayIcon::~TTrayIcon() {
@@ -56,7 +67,7 @@ HWND TTrayIcon::WindowHandle() const { return window_->Handle(); }
 
 void TTrayIcon::SetActive(bool a) {
     active_ = a;
-    if (a && (separate_ || minimized_)) Add();
+    if (Wanted()) Add();
     else Remove();
 }
 
@@ -84,14 +95,25 @@ void TTrayIcon::SetIcon(HICON icon) {
 
 void TTrayIcon::Add() {
     if (!active_ || !shellSupported_ || !pending_) return;
-    if (!NotifyIcon(NIM_ADD, &data_)) throw std::runtime_error("Cannot create shell notification icon");
-    pending_ = false;
+    if (NotifyIcon(NIM_ADD, &data_)) {
+        pending_ = false;
+        retry_.SetEnabled(false);
+    } else if (!retry_.Enabled()) {
+        retry_.SetInterval(RetryInterval);
+        retry_.SetEnabled(true);
+    }
 }
 
 void TTrayIcon::Remove() {
+    retry_.SetEnabled(false);
     if (!shellSupported_) return;
     NotifyIcon(NIM_DELETE, &data_);
     pending_ = true;
+}
+
+void TTrayIcon::TaskbarCreated() {
+    pending_ = true;
+    if (Wanted()) Add();
 }
 
 void TTrayIcon::Update() {

@@ -1,5 +1,7 @@
 // The program's icon in the notification area, with a hint, a pop-up menu and click events; it
-// takes the place of the taskbar button while the program is minimised.
+// takes the place of the taskbar button while the program is minimised. A shell without a
+// notification area yet (the program started at logon before it) or one that restarts gets the
+// icon when its taskbar appears; a refused add is tried again quietly, never reported.
 #pragma once
 #include "Forms.h"
 #include "Menus.h"
@@ -24,6 +26,7 @@ public:
     forms::PopupMenu* PopupMenu = nullptr;
 
     bool IconShown() const { return !pending_; }
+    bool Retrying() const { return retry_.Enabled(); }
     const NOTIFYICONDATAA& Data() const { return data_; }
     HWND WindowHandle() const;
 
@@ -33,6 +36,9 @@ public:
     std::function<void()> OnMinimize;
     std::function<void()> OnRestore;
 
+    // How long a refused add waits before it is tried again.
+    UINT RetryInterval = 5000;
+
     // The shell call, replaceable where there is no notification area to talk to.
     std::function<BOOL(DWORD, NOTIFYICONDATAA*)> NotifyIcon = [](DWORD m, NOTIFYICONDATAA* d) {
         return Shell_NotifyIconA(m, d);
@@ -40,13 +46,16 @@ public:
 
 private:
     class Window;
+    bool Wanted() const { return active_ && (separate_ || minimized_); }
     void Add();
     void Remove();
+    void TaskbarCreated();
     void Update();
     void AppMinimized();
     void AppRestored();
     void Notified(LPARAM mouse);
     std::unique_ptr<Window> window_;
+    forms::Timer retry_;
     NOTIFYICONDATAA data_{};
     HICON icon_ = nullptr;
     std::string hint_;

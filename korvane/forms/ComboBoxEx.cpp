@@ -34,10 +34,14 @@ int ComboBoxEx::FieldHeight() const {
 }
 
 void ComboBoxEx::Place(int left, int top, int width) {
-    // A combo box's window height is its edit field and its dropped-down list together.
+    // A combo box's window height is its edit field and its dropped-down list together. The box
+    // passes only its width on to its inner combo box, which under Wine keeps the height it was
+    // made with (none: its list then drops down empty), so the inner one gets its height here.
     HWND combo = reinterpret_cast<HWND>(SendMessageA(hwnd_, CBEM_GETCOMBOCONTROL, 0, 0));
     int item = static_cast<int>(SendMessageA(combo, CB_GETITEMHEIGHT, 0, 0));
-    SetWindowPos(hwnd_, nullptr, left, top, width, FieldHeight() + 2 + lines_ * item, SWP_NOZORDER | SWP_NOACTIVATE);
+    const int height = FieldHeight() + 2 + lines_ * item;
+    SetWindowPos(combo, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(hwnd_, nullptr, left, top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
     // A text set while the field was narrower stays scrolled to its end; unless the user is
     // typing in it, the field shows the text from its start.
     HWND edit = EditHandle();

@@ -5,6 +5,7 @@
 #include "Main.h"
 
 #include "AddItem.h"
+#include "Addresses.h"
 #include "Browser.h"
 #include "Favorites.h"
 #include "HandOver.h"
@@ -69,8 +70,12 @@ TFMainKvKorvane::TFMainKvKorvane(const std::string& programFolder)
     };
     InitFileCommands();
     optionsTarget_ = MakeOptionsTarget(*this);
-    OpenInBrowser = OpenUrlInBrowser;
-    OpenInActiveWindow = OpenUrlInActiveWindow;
+    OpenInBrowser = [this](const std::string& url) {
+        if (!OpenUrlInBrowser(url)) ReportUnopenedAddress(url);
+    };
+    OpenInActiveWindow = [this](HWND owner, const std::string& url) {
+        if (!OpenUrlInActiveWindow(owner, url)) ReportUnopenedAddress(url);
+    };
 
     BuildImages();
     BuildMenus();
@@ -288,8 +293,8 @@ void TFMainKvKorvane::FirstShow() {
     }
 
     Application::Instance().OnActiveFormChange = [this] { UpdateCommandStates(); };
-    // After the window has appeared, so that a shell without a notification area reports its
-    // error over a visible window.
+    // After the window has appeared; a shell without a notification area yet gets the icon
+    // once its taskbar appears.
     PostMessageA(hwnd_, UM_SHOWTRAY, 0, 0);
     if (!StartArgs.empty()) QueueHandOver({StartArgs[0], StartArgs.size() > 1 ? StartArgs[1] : ""});
     LoadRecentFiles();
@@ -327,6 +332,13 @@ void TFMainKvKorvane::SaveWindowState() {
     stored.Set(settings::Top, r.top);
     stored.Set(settings::Height, r.bottom - r.top);
     stored.Set(settings::Width, r.right - r.left);
+}
+
+void TFMainKvKorvane::ReportUnopenedAddress(const std::string& url) {
+    Prompter->Ask(ShellOpenableAddress(url) ? "No program on this computer opens the address \"" + url + "\"."
+                                            : "The address \"" + url +
+                                                  "\" is not opened: only web addresses (http, https, ftp) are.",
+                  MsgDlgType::Error, mbOK, true);
 }
 
 void TFMainKvKorvane::TrayRestoreClick() {

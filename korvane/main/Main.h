@@ -11,6 +11,7 @@
 #include "Options.h"
 #include "RecentFiles.h"
 #include "TrayIcon.h"
+#include "UserFolders.h"
 #include "Views.h"
 
 #include <deque>
@@ -72,8 +73,13 @@ public:
     std::function<void(const std::string& file)> ShellOpen;
     std::function<std::string()> AskSaveFileName;  // empty when cancelled
     std::function<std::string(const std::string& initialFolder)> AskOpenFileName;  // empty when cancelled
-    // The profile file that keeps the Open dialog's folder (in the Windows folder by default).
-    std::string KorvanesIni = "Korvanes.ini";
+    // The profile file that keeps the Open dialog's folder, in the user's application data, and
+    // the one of earlier versions in the Windows folder, taken over once while the first is missing.
+    std::string KorvanesIni = UserProfileFile();
+    std::string OldKorvanesIni = OldProfileFile();
+    // Where the Open and Save dialogs start: the folder remembered in KorvanesIni while it
+    // exists, else the user's Documents.
+    std::string FileDialogFolder();
 
     // The File > ReOpen list, and the watch on the user's Favorites folder (none while the
     // folder is empty) with the notices it has opened.
@@ -136,6 +142,7 @@ public:
     // menu items the window changes
     forms::MenuItem *MFile, *MReOpen, *MEdit, *MView, *MHelp;
     forms::MenuItem *MStatusbar, *MToolbar, *MClassic, *MExplorer, *MLargeIcons, *MList, *MDetails, *MPreview;
+    forms::MenuItem* MFolders;  // the tree panel, shown or hidden
     forms::MenuItem *MTreeEdit, *MTreeDelete;
     forms::MenuItem *MDelete, *MHelpFile, *MAbout;
 
@@ -148,6 +155,8 @@ public:
     void FormCloseQuery(bool& canClose);
     void FormClose(forms::CloseAction& action);
     void TrayRestoreClick();
+    // Says, naming the address, that no browser and no program took it.
+    void ReportUnopenedAddress(const std::string& url);
     // MainMenus.cpp: menu commands without a home of their own
     void HelpClick();
     void AboutClick();

@@ -18,18 +18,17 @@ using namespace forms;
 namespace {
 
 const char kLinkFileFilter[] = "Link files (*.ldb)\0*.ldb\0All Files(*.*)\0*.*\0";
-// Where "Korvanes.ini" keeps the folder of the file last chosen in the Open dialog.
-const char kPathsSection[] = "KorvanesPaths";
-const char kPathsKey[] = "Korvanes.exe";
 
 std::string NameOfFile(const std::string& path) {
     size_t p = path.find_last_of("\\/:");
     return p == std::string::npos ? path : path.substr(p + 1);
 }
 
-// The Open or Save dialog of the common dialogs; the chosen file, or empty when cancelled.
-std::string AskFileName(HWND owner, const std::string& initialFolder, bool save) {
+// The Open or Save dialog of the common dialogs, the Save dialog with a name filled in; the
+// chosen file, or empty when cancelled.
+std::string AskFileName(HWND owner, const std::string& initialFolder, bool save, const std::string& proposed = "") {
     char name[MAX_PATH] = "";
+    lstrcpynA(name, proposed.c_str(), MAX_PATH);
     OPENFILENAMEA ofn{};
     ofn.lStructSize = sizeof(ofn);
     ofn.hwndOwner = owner;
@@ -70,13 +69,16 @@ public:
 
 void TFMainKvKorvane::InitFileCommands() {
     // The activation and the focus come back to the window when the dialog closes (ModalScope).
-    AskOpenFileName = [](const std::string& folder) {
+    AskOpenFileName = [this](const std::string& folder) {
         ModalScope modal;
         return AskFileName(modal.Owner(), folder, false);
     };
+    // An untitled list is offered a link file of its own in the user's Documents (at first):
+    // Save takes it as it stands.
     AskSaveFileName = [this] {
         ModalScope modal;
-        return AskFileName(modal.Owner(), programFolder_, true);
+        return AskFileName(modal.Owner(), FileDialogFolder(), true,
+                           Store.CurrentFileName.empty() ? "Links.ldb" : NameOfFile(Store.CurrentFileName));
     };
     FavoritesWatchFolder = GetFavoritesFolderPath();
 }
@@ -183,15 +185,18 @@ void TFMainKvKorvane::FileNewClick() {
     ShowListFromRoot();
 }
 
+std::string TFMainKvKorvane::FileDialogFolder() {
+    std::string folder = ReadRememberedFolder(KorvanesIni, OldKorvanesIni);
+    return !folder.empty() && DirectoryExists(folder) ? folder : DocumentsFolder();
+}
+
 void TFMainKvKorvane::FileOpenClick() {
     if (!QuerySave()) return;
-    char folder[256] = "";
-    GetPrivateProfileStringA(kPathsSection, kPathsKey, "", folder, sizeof folder, KorvanesIni.c_str());
-    std::string name = AskOpenFileName(*folder && DirectoryExists(folder) ? folder : programFolder_);
+    std::string name = AskOpenFileName(FileDialogFolder());
     if (name.empty() || !OpenLinkFile(name)) return;
     RecentFiles.Add(name);
     RebuildRecentMenu();
-    WritePrivateProfileStringA(kPathsSection, kPathsKey, std::string(ExtractFilePath(name)).c_str(), KorvanesIni.c_str());
+    WriteRememberedFolder(KorvanesIni, std::string(ExtractFilePath(name)));
 }
 
 void TFMainKvKorvane::FileSave() { SaveCommand(); }

@@ -50,6 +50,8 @@ void TFMainKvKorvane::BuildMenus() {
     for (MenuItem* m : {MLargeIcons, MList, MDetails}) m->RadioItem = true, m->GroupIndex = 2;
     MDetails->SetChecked(true);
     MView->AddSeparator();
+    MFolders = MView->Add("&Folders", {}, [this] { TreePanelClick(); });
+    MFolders->SetChecked(true);
     MPreview = MView->Add("&Preview", {}, [this] { PreviewClick(); });
     MView->AddSeparator();
     MView->Add("&Refresh", {}, [this] { RefreshClick(); });

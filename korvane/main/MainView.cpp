@@ -218,21 +218,27 @@ void TFMainKvKorvane::ToolbarClick() {
 void TFMainKvKorvane::RefreshClick() { FillLinkList(); }
 
 void TFMainKvKorvane::TreePanelClick() {
+    // The button goes with the tree's header into the list's path line, the way back. Its bar
+    // is measured, not read: squeezed on the way, the bar's own width would be none.
+    const int bar = TreeToolBar.IdealSize().cx;
     if (Panel2.Visible()) {
         Panel2.SetVisible(false);
         Splitter1.SetVisible(false);
         Panel5.SetAlign(Align::Left);
         Panel5.SetParent(&Panel6);
-        Panel5.SetWidth(TreeToolBar.Width());
+        TreeToolBar.SetWidth(bar);
+        Panel5.SetWidth(bar);
         ToolButton2->SetImageIndex(1);
     } else {
         Panel5.SetAlign(Align::Top);
         Panel5.SetParent(&Panel2);
+        TreeToolBar.SetWidth(bar);
         Panel2.SetVisible(true);
         Splitter1.SetVisible(true);
         Realign();
         ToolButton2->SetImageIndex(0);
     }
+    MFolders->SetChecked(Panel2.Visible());
 }
 
 // ---- preview panel

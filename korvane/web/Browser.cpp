@@ -184,6 +184,7 @@ void TFBrowser::BuildLayout() {
 
     WebBrowser.OnDownloadBegin = [this] { WebBrowserDownloadBegin(); };
     WebBrowser.OnDownloadComplete = [this] { WebBrowserDownloadComplete(); };
+    WebBrowser.OnNavigatePage = [this](const std::string& url) { WebBrowserNavigating(url); };
     WebBrowser.OnTitleChange = [this](const std::string& t) { WebBrowserTitleChange(t); };
     WebBrowser.OnStatusTextChange = [this](const std::string& t) { WebBrowserStatusTextChange(t); };
     WebBrowser.OnProgressChange = [this](int p, int m) { WebBrowserProgressChange(p, m); };
@@ -233,15 +234,19 @@ void TFBrowser::BAddressClick() {
         ComboAddress.SetItemIndex(ComboAddress.Count() - 1);
         ComboAddress.SetText(address);
     }
-    WebBrowser.Navigate(ComboAddress.Text());
+    shownAddress_ = ComboAddress.Text();
+    WebBrowser.Navigate(shownAddress_);
 }
 
 void TFBrowser::ComboAddressSelect() {
     int i = ComboAddress.ItemIndex();
-    if (i >= 0) WebBrowser.Navigate(ComboAddress.ItemText(i));
+    if (i < 0) return;
+    shownAddress_ = ComboAddress.ItemText(i);
+    WebBrowser.Navigate(shownAddress_);
 }
 
 void TFBrowser::NavigateFromList(const std::string& url, bool byDoubleClick) {
+    shownAddress_ = url;
     WebBrowser.Navigate(url);
     SetCaption(url);
     if (byDoubleClick) {
@@ -256,6 +261,16 @@ void TFBrowser::NavigateFromList(const std::string& url, bool byDoubleClick) {
 
 void TFBrowser::WebBrowserDownloadBegin() { SetCaption(WebBrowser.LocationName() + kCaptionSuffix); }
 void TFBrowser::WebBrowserDownloadComplete() { SetCaption(WebBrowser.LocationName() + kCaptionSuffix); }
+
+void TFBrowser::WebBrowserNavigating(const std::string& url) {
+    // The box follows the page wherever it goes by itself (a link of the page, Back, a
+    // redirection), unless something else was typed into it since it last showed an address.
+    // Our own navigations come here with the address the box shows already.
+    if (url.empty() || url == shownAddress_ || ComboAddress.Text() != shownAddress_) return;
+    ComboAddress.SetText(url);
+    shownAddress_ = url;
+}
+
 void TFBrowser::WebBrowserTitleChange(const std::string& text) { SetCaption(text + kCaptionSuffix); }
 void TFBrowser::WebBrowserStatusTextChange(const std::string& text) { LURL.SetCaption(text); }
 
@@ -344,7 +359,8 @@ void TFBrowser::EndDockDrag(POINT screen) {
 void TFBrowser::FormEndDock(bool inPreviewPanel) {
     if (inPreviewPanel) {
         SetPanelHeight(RememberedHeight());
-        WebBrowser.Navigate(ComboAddress.Text());
+        shownAddress_ = ComboAddress.Text();
+        WebBrowser.Navigate(shownAddress_);
     } else {
         SetPanelHeight(0);
     }

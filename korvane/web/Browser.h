@@ -95,6 +95,7 @@ public:
     void ForwardButtonClick() { WebBrowser.GoForward(); }
     void WebBrowserDownloadBegin();
     void WebBrowserDownloadComplete();
+    void WebBrowserNavigating(const std::string& url);
     void WebBrowserTitleChange(const std::string& text);
     void WebBrowserStatusTextChange(const std::string& text);
     void WebBrowserProgressChange(int progress, int progressMax);
@@ -120,6 +121,9 @@ private:
     int RememberedHeight() const;
     void SetPanelHeight(int height);
 
+    // The address the box showed when the browser last went somewhere: the box follows the page
+    // only while it still shows it (nothing typed since), and not for our own navigations.
+    std::string shownAddress_ = "about:blank";
     forms::Control* dockSite_ = nullptr;
     int heightWhenLeft_ = 0;
     SIZE floatSize_{763, 361};

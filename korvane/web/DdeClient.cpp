@@ -1,6 +1,7 @@
 // DDE client conversations over DDEML.
 #include "DdeClient.h"
 
+#include <exception>
 #include <vector>
 
 // ---- DdeInstance
@@ -14,9 +15,25 @@ DdeInstance::~DdeInstance() {
     if (id_) DdeUninitialize(id_);
 }
 
+DWORD& DdeInstance::ThreadId() {
+    static thread_local DWORD id = 0;
+    return id;
+}
+
 DWORD DdeInstance::Id() {
+    if (DWORD own = ThreadId()) return own;
     static DdeInstance instance;
     return instance.id_;
+}
+
+DdeInstance::ThreadScope::ThreadScope() {
+    DWORD id = 0;
+    if (DdeInitializeA(&id, Callback, APPCLASS_STANDARD, 0) == DMLERR_NO_ERROR) ThreadId() = id;
+}
+
+DdeInstance::ThreadScope::~ThreadScope() {
+    if (DWORD id = ThreadId()) DdeUninitialize(id);
+    ThreadId() = 0;
 }
 
 HDDEDATA CALLBACK DdeInstance::Callback(UINT type, UINT, HCONV conv, HSZ, HSZ, HDDEDATA, ULONG_PTR, ULONG_PTR) {
@@ -135,4 +152,46 @@ bool StartServerApplication(const std::string& application, DWORD timeoutMs) {
     CloseHandle(pi.hThread);
     CloseHandle(pi.hProcess);
     return true;
+}
+
+namespace {
+
+struct Exchange {
+    const std::function<void()>* run;
+    std::exception_ptr failure;
+};
+
+DWORD WINAPI ExchangeThread(void* parameter) {
+    auto* exchange = static_cast<Exchange*>(parameter);
+    try {
+        DdeInstance::ThreadScope instance;
+        (*exchange->run)();
+    } catch (...) {
+        exchange->failure = std::current_exception();
+    }
+    return 0;
+}
+
+}  // namespace
+
+void RunDdeExchange(const std::function<void()>& exchange) {
+    Exchange work{&exchange, nullptr};
+    HANDLE thread = CreateThread(nullptr, 0, ExchangeThread, &work, 0, nullptr);
+    if (!thread) {
+        // No thread to spare: the exchange runs here, as it did before, blocking the windows.
+        DdeInstance::ThreadScope instance;
+        exchange();
+        return;
+    }
+    // Sent messages are answered by PeekMessage itself (DdeConnect sends its broadcast to our
+    // windows too); of the queue only paint messages are taken.
+    for (;;) {
+        DWORD woken = MsgWaitForMultipleObjects(1, &thread, FALSE, INFINITE, QS_PAINT | QS_SENDMESSAGE);
+        if (woken != WAIT_OBJECT_0 + 1) break;
+        MSG msg;
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE | PM_QS_PAINT | PM_QS_SENDMESSAGE)) DispatchMessageA(&msg);
+    }
+    WaitForSingleObject(thread, INFINITE);
+    CloseHandle(thread);
+    if (work.failure) std::rethrow_exception(work.failure);
 }

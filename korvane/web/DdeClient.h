@@ -4,19 +4,31 @@
 #include <windows.h>
 #include <ddeml.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 
-// The process's DDEML instance. DDEML binds an instance to the thread that made it, so it is
-// made on first use from the user-interface thread and ended when the program exits.
+// The DDEML instance of the calling thread. DDEML binds an instance to the thread that made it:
+// the user-interface thread's is made on its first use and ended when the program exits; a
+// worker that talks DDE holds a ThreadScope for its own.
 class DdeInstance {
 public:
     // The instance id; 0 when DDEML refused to start (every conversation then fails to open).
     static DWORD Id();
 
+    // An instance of the calling thread's own while it lives.
+    class ThreadScope {
+    public:
+        ThreadScope();
+        ~ThreadScope();
+        ThreadScope(const ThreadScope&) = delete;
+        ThreadScope& operator=(const ThreadScope&) = delete;
+    };
+
 private:
     DdeInstance();
     ~DdeInstance();
+    static DWORD& ThreadId();
     static HDDEDATA CALLBACK Callback(UINT type, UINT format, HCONV conv, HSZ hsz1, HSZ hsz2, HDDEDATA data,
                                       ULONG_PTR data1, ULONG_PTR data2);
     DWORD id_ = 0;
@@ -103,3 +115,10 @@ private:
 // Starts a program by its path, quoted and without arguments, minimised and not activated, and
 // waits until it is ready for input (at most timeoutMs). False when it could not be started.
 bool StartServerApplication(const std::string& application, DWORD timeoutMs = 30000);
+
+// Runs a DDE exchange (opening conversations, starting a browser, its requests, each with its
+// own time-out) on a thread of its own, and waits for it while the calling thread's windows go
+// on painting and answering what is sent to them. Input and posted messages stay queued until it
+// returns, so nothing the user does meanwhile starts a second command. An exception of the
+// exchange is thrown again here.
+void RunDdeExchange(const std::function<void()>& exchange);

@@ -10,11 +10,21 @@
 
 namespace {
 
-void ShellOpenAddress(HWND owner, const std::string& address) {
+bool ShellOpenAddress(HWND owner, const std::string& address) {
     // An address comes from a link file or an imported favorite, that is from anyone: it is
     // never run as a command, and the shell gets only web addresses, with no parameters.
-    if (std::optional<std::string> openable = ShellOpenableAddress(address))
-        ShellExecuteA(owner, "open", openable->c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+    std::optional<std::string> openable = ShellOpenableAddress(address);
+    if (!openable) return false;
+    SHELLEXECUTEINFOA run{};
+    run.cbSize = sizeof run;
+    // The shell's own box about a missing program stays shut: the caller says it once, in words
+    // of its own that name the address.
+    run.fMask = SEE_MASK_FLAG_NO_UI;
+    run.hwnd = owner;
+    run.lpVerb = "open";
+    run.lpFile = openable->c_str();
+    run.nShow = SW_SHOWNORMAL;
+    return ShellExecuteExA(&run) != FALSE;
 }
 
 bool IsBlank(unsigned char c) { return c >= 1 && c <= 32; }
@@ -25,24 +35,30 @@ bool OpenUrlByDde(const std::string& address) {
     std::string command = GetDefaultBrowserCommand("HTM");
     const TBrowserDde* browser = RecognizeBrowser(command);
     if (!browser) return false;
-    DdeConversation conversation(BrowserApplication(command));
-    // The replies' contents mean nothing; that a reply came is the success of each step.
-    return conversation.Open(browser->Service, browser->OpenTopic) &&
-           conversation.Request(address + browser->OpenItemSuffix) &&
-           conversation.Open(browser->Service, browser->ActivateTopic) &&
-           conversation.Request(browser->ActivateItem);
+    const std::string application = BrowserApplication(command);
+    bool opened = false;
+    RunDdeExchange([&] {
+        DdeConversation conversation(application);
+        // The replies' contents mean nothing; that a reply came is the success of each step.
+        opened = conversation.Open(browser->Service, browser->OpenTopic) &&
+                 conversation.Request(address + browser->OpenItemSuffix) &&
+                 conversation.Open(browser->Service, browser->ActivateTopic) &&
+                 conversation.Request(browser->ActivateItem);
+    });
+    return opened;
 }
 
-void OpenUrlInBrowser(const std::string& address) {
-    if (!OpenUrlByDde(address)) ShellOpenAddress(nullptr, address);
-}
+bool OpenUrlInBrowser(const std::string& address) { return OpenUrlByDde(address) || ShellOpenAddress(nullptr, address); }
 
-void OpenUrlInActiveWindow(HWND owner, const std::string& address) { ShellOpenAddress(owner, address); }
+bool OpenUrlInActiveWindow(HWND owner, const std::string& address) { return ShellOpenAddress(owner, address); }
 
 std::string GetBrowserWindowInfo(const std::string& service) {
-    DdeConversation conversation;
-    conversation.Open(service, "WWW_GetWindowInfo");
-    std::optional<std::string> reply = conversation.Request("0xFFFFFFFF");
+    std::optional<std::string> reply;
+    RunDdeExchange([&] {
+        DdeConversation conversation;
+        conversation.Open(service, "WWW_GetWindowInfo");
+        reply = conversation.Request("0xFFFFFFFF");
+    });
     return reply ? std::string(reply->c_str()) : std::string();
 }
 

@@ -8,14 +8,15 @@
 
 // Opens the address in a new window of the default browser: by DDE when the browser registered
 // for .htm files takes addresses that way, otherwise (or when it does not answer) through the
-// shell, and then only an address the shell may open (see ShellOpenableAddress).
-void OpenUrlInBrowser(const std::string& address);
+// shell, and then only an address the shell may open (see ShellOpenableAddress). False when
+// nothing took it; the shell shows no message of its own, the caller says so.
+bool OpenUrlInBrowser(const std::string& address);
 // The DDE part of OpenUrlInBrowser: asks the recognised default browser to open the address and
 // to bring its window up. False when the browser is not recognised or a step failed.
 bool OpenUrlByDde(const std::string& address);
 // Opens the address with the shell's "open" verb in whatever window the system chooses; only an
-// address the shell may open, anything else does nothing.
-void OpenUrlInActiveWindow(HWND owner, const std::string& address);
+// address the shell may open, anything else does nothing. False when nothing took it.
+bool OpenUrlInActiveWindow(HWND owner, const std::string& address);
 // The reply of the browser service to the request for its active window: the page's address and
 // title as a comma list, up to its first zero; empty when nobody answers. Starts no program.
 std::string GetBrowserWindowInfo(const std::string& service);

@@ -2,8 +2,12 @@
 // connection of our event sink.
 #include "WebBrowser.h"
 
+#include "System.h"
+
 #include <exdispid.h>
 #include <ocidl.h>
+#include <idispids.h>
+#include <olectl.h>
 
 #include <vector>
 
@@ -84,6 +88,18 @@ public:
         Variant v;
         return v.From(Arg(i), VT_I4) ? V_I4(&*v) : 0;
     }
+    // Whether the argument is that object (compared as COM compares identities).
+    bool Is(unsigned i, IUnknown* object) const {
+        if (!object) return false;
+        Variant v;
+        if (!v.From(Arg(i), VT_UNKNOWN) || !V_UNKNOWN(&*v)) return false;
+        IUnknown *a = nullptr, *b = nullptr;
+        bool same = SUCCEEDED(V_UNKNOWN(&*v)->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&a))) &&
+                    SUCCEEDED(object->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&b))) && a == b;
+        if (a) a->Release();
+        if (b) b->Release();
+        return same;
+    }
     bool Bool(unsigned i) const {
         Variant v;
         return v.From(Arg(i), VT_BOOL) && V_BOOL(&*v) != VARIANT_FALSE;
@@ -93,6 +109,24 @@ private:
     const VARIANT& Arg(unsigned i) const { return p_.rgvarg[p_.cArgs - 1 - i]; }
     const DISPPARAMS& p_;
 };
+
+// The control shows pages in the oldest mode its engine knows unless the program asks for a
+// newer one, by a per-user setting named after the program's file that the control reads when
+// it is made: 11001 is the newest standards mode, whatever the page declares.
+void RequestNewestPageMode() {
+    char path[MAX_PATH];
+    DWORD n = GetModuleFileNameA(nullptr, path, MAX_PATH);
+    if (n == 0 || n >= MAX_PATH) return;
+    std::string exe(path, n);
+    exe = exe.substr(exe.find_last_of('\\') + 1);
+    try {
+        forms::Registry reg;
+        if (reg.OpenKey("\\Software\\Microsoft\\Internet Explorer\\Main\\FeatureControl\\FEATURE_BROWSER_EMULATION", true))
+            reg.WriteInteger(exe, 11001);
+    } catch (const std::exception&) {
+        // Without the setting the preview still works, in the control's older mode.
+    }
+}
 
 }  // namespace
 
@@ -214,8 +248,17 @@ public:
         });
     }
     STDMETHODIMP GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
-    STDMETHODIMP Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* params, VARIANT*, EXCEPINFO*, UINT*) override {
-        return ComBoundary([&] {
+    STDMETHODIMP Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* params, VARIANT* result, EXCEPINFO*,
+                        UINT*) override {
+        return ComBoundary([&]() -> HRESULT {
+            // As the container we ask for silence: a page's script errors never open a box.
+            if (id == DISPID_AMBIENT_SILENT && (flags & DISPATCH_PROPERTYGET)) {
+                if (!result) return E_POINTER;
+                VariantInit(result);
+                V_VT(result) = VT_BOOL;
+                V_BOOL(result) = VARIANT_TRUE;
+                return S_OK;
+            }
             // A handler's failure is the program's error, reported as any other; the control
             // itself gets its answer.
             if (owner_ && params) forms::Guard([&] { owner_->Fire(id, *params); });
@@ -244,6 +287,7 @@ TWebBrowser::~TWebBrowser() {
 }
 
 void TWebBrowser::Embed() {
+    RequestNewestPageMode();
     if (FAILED(CoCreateInstance(CLSID_WebBrowser, nullptr, CLSCTX_INPROC_SERVER, IID_IOleObject, ole_.OutVoid())))
         return;
     IOleClientSite* site = static_cast<IOleClientSite*>(site_);
@@ -256,6 +300,7 @@ void TWebBrowser::Embed() {
     ole_->DoVerb(OLEIVERB_INPLACEACTIVATE, nullptr, site, 0, hwnd_, &r);
     inPlace_ = ole_.As<IOleInPlaceObject>(IID_IOleInPlaceObject);
     browser_ = ole_.As<IWebBrowser2>(IID_IWebBrowser2);
+    if (browser_) browser_->put_Silent(VARIANT_TRUE);
     if (auto points = ole_.As<IConnectionPointContainer>(IID_IConnectionPointContainer)) {
         if (SUCCEEDED(points->FindConnectionPoint(DIID_DWebBrowserEvents2, events_.Out())) &&
             FAILED(events_->Advise(static_cast<IDispatch*>(site_), &cookie_)))
@@ -329,6 +374,7 @@ void TWebBrowser::Fire(DISPID id, const DISPPARAMS& params) {
         break;
     case DISPID_BEFORENAVIGATE2:
         if (OnBeforeNavigate && args.Has(2)) OnBeforeNavigate(args.Text(1));
+        if (OnNavigatePage && args.Has(2) && args.Is(0, browser_.Get())) OnNavigatePage(args.Text(1));
         break;
     }
 }

@@ -31,6 +31,8 @@ public:
     std::function<void(int progress, int progressMax)> OnProgressChange;
     std::function<void(int command, bool enabled)> OnCommandStateChange;
     std::function<void(const std::string& url)> OnBeforeNavigate;
+    // BeforeNavigate2 of the page itself, not of a frame inside it.
+    std::function<void(const std::string& url)> OnNavigatePage;
 
     // What the control fires its events at.
     IDispatch* EventSink() const;

@@ -19,6 +19,15 @@ protected:
     }
 };
 
+// This program carries Korvane's manifest, as the program does: the controls tested here are
+// those of common controls 6 that the program gets.
+TEST_F(ControlsTest, TheControlsAreThoseOfCommonControlsSix) {
+    ACTCTX_SECTION_KEYED_DATA found{};
+    found.cbSize = sizeof found;
+    EXPECT_TRUE(FindActCtxSectionStringA(0, nullptr, ACTIVATION_CONTEXT_SECTION_DLL_REDIRECTION, "comctl32.dll", &found))
+        << "comctl32.dll is not redirected to version 6";
+}
+
 struct ListFixture {
     Form form{"TKvListTest", "List", 500, 300};
     TKvListView list{&form};
@@ -167,16 +176,69 @@ TEST_F(ControlsTest, TrayIconHintIsCutAndClicksReachTheirEvents) {
     EXPECT_EQ(events, (std::vector<std::string>{"click", "double", "right"}));
 }
 
-TEST_F(ControlsTest, FailedTrayIconRaisesTheError) {
-    TTrayIcon tray;
-    tray.NotifyIcon = [](DWORD, NOTIFYICONDATAA*) { return FALSE; };
-    tray.SetSeparateIcon(true);
-    try {
-        tray.SetActive(true);
-        FAIL() << "no error raised";
-    } catch (const std::exception& e) {
-        EXPECT_STREQ(e.what(), "Cannot create shell notification icon");
+// Runs the thread's messages until done() or a time-out; false on the time-out.
+template <class F>
+bool PumpUntil(F done, DWORD ms = 10000) {
+    for (DWORD start = GetTickCount(); !done(); Sleep(5)) {
+        if (GetTickCount() - start > ms) return false;
+        Application::Instance().ProcessMessages();
     }
+    return true;
+}
+
+// A shell with no notification area yet refuses the icon: no error, the icon is added once the
+// taskbar appears or a later try succeeds, and a restarted shell gets it again.
+TEST_F(ControlsTest, RefusedTrayIconIsAddedQuietlyWhenTheShellCanTakeIt) {
+    const UINT taskbarCreated = RegisterWindowMessageA("TaskbarCreated");
+    struct Case {
+        const char* why;
+        int refusals;  // NIM_ADD calls that fail before one succeeds
+        bool taskbarAppears;
+    };
+    const Case cases[] = {
+        {"taskbar appears after the first refusal", 1, true},
+        {"tried again until the shell takes it", 3, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        int refusals = c.refusals, adds = 0;
+        TTrayIcon tray;
+        tray.RetryInterval = c.taskbarAppears ? 60000 : 20;
+        tray.NotifyIcon = [&](DWORD m, NOTIFYICONDATAA*) {
+            if (m != NIM_ADD) return TRUE;
+            ++adds;
+            return refusals-- > 0 ? FALSE : TRUE;
+        };
+        tray.SetSeparateIcon(true);
+        EXPECT_NO_THROW(tray.SetActive(true));
+        EXPECT_FALSE(tray.IconShown());
+        if (c.taskbarAppears) SendMessageA(tray.WindowHandle(), taskbarCreated, 0, 0);
+        EXPECT_TRUE(PumpUntil([&] { return tray.IconShown(); }));
+        EXPECT_EQ(adds, c.refusals + 1);
+
+        // The shell restarts: its icons are gone and ours is added again.
+        SendMessageA(tray.WindowHandle(), taskbarCreated, 0, 0);
+        EXPECT_TRUE(tray.IconShown());
+        EXPECT_EQ(adds, c.refusals + 2);
+    }
+}
+
+// Switched off, the icon is neither tried again nor added by the taskbar's appearance.
+TEST_F(ControlsTest, TrayIconThatIsNotWantedIsNotTriedAgain) {
+    const UINT taskbarCreated = RegisterWindowMessageA("TaskbarCreated");
+    int adds = 0;
+    TTrayIcon tray;
+    tray.RetryInterval = 10;
+    tray.NotifyIcon = [&](DWORD m, NOTIFYICONDATAA*) { return m == NIM_ADD ? (++adds, FALSE) : TRUE; };
+    tray.SetSeparateIcon(true);
+    tray.SetActive(true);
+    EXPECT_TRUE(PumpUntil([&] { return adds >= 3; }));
+    EXPECT_TRUE(tray.Retrying());
+    tray.SetActive(false);
+    EXPECT_FALSE(tray.Retrying());
+    const int before = adds;
+    SendMessageA(tray.WindowHandle(), taskbarCreated, 0, 0);
+    EXPECT_EQ(adds, before);
     EXPECT_FALSE(tray.IconShown());
 }
 

@@ -12,6 +12,9 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <commdlg.h>
+#include <shlobj.h>
+
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -59,6 +62,24 @@ std::string LinkFileBytes(const std::vector<std::string>& paths) {
 std::string ReadBytes(const std::string& file) {
     std::ifstream in(file, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The files below a folder (the whole tree, or only its own files matching a pattern) with their
+// sizes and times, one line each.
+std::string Listing(const std::string& folder, bool tree, const char* pattern = "*") {
+    std::string out;
+    WIN32_FIND_DATAA fd;
+    HANDLE find = FindFirstFileA((folder + "\\" + pattern).c_str(), &fd);
+    if (find == INVALID_HANDLE_VALUE) return out;
+    do {
+        std::string name = fd.cFileName;
+        if (name == "." || name == "..") continue;
+        std::string path = folder + "\\" + name;
+        out += path + " " + std::to_string(fd.nFileSizeLow) + " " + std::to_string(fd.ftLastWriteTime.dwLowDateTime) + "\n";
+        if (tree && (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) out += Listing(path, true);
+    } while (FindNextFileA(find, &fd));
+    FindClose(find);
+    return out;
 }
 
 class MainFileTest : public ::testing::Test {
@@ -113,8 +134,8 @@ protected:
         return reg.OpenKey(settings::SettingsKey(), false) ? reg.ReadString(name) : "";
     }
 
-    void Create() {
-        main = std::make_unique<TFMainKvKorvane>(dir);
+    void Create(const std::string& programFolder = "") {
+        main = std::make_unique<TFMainKvKorvane>(programFolder.empty() ? dir : programFolder);
         main->Prompter = &prompter;
         main->TrayIcon1.NotifyIcon = [](DWORD, NOTIFYICONDATAA*) { return TRUE; };
         main->AskOpenFileName = [this](const std::string& folder) {
@@ -126,6 +147,7 @@ protected:
             return saveAnswer;
         };
         main->KorvanesIni = dir + "\\Korvanes.ini";
+        main->OldKorvanesIni = dir + "\\windows\\Korvanes.ini";
         main->FavoritesWatchFolder.clear();
     }
     void Show() {
@@ -211,9 +233,11 @@ TEST_F(MainFileTest, OpenStartsInTheRememberedFolderAndRemembersTheFile) {
     EXPECT_EQ(main->RecentFiles.Count(), 0);
     EXPECT_TRUE(Grayed(main->MReOpen));
 
-    // Cancelled: nothing changes, nothing is remembered.
+    // Cancelled: nothing changes, nothing is remembered. With no folder remembered the dialog
+    // starts in the user's Documents, never in the program's folder.
+    ASSERT_NE(DocumentsFolder(), "");
     main->FileOpenClick();
-    EXPECT_EQ(openFolders, std::vector<std::string>{dir});
+    EXPECT_EQ(openFolders, std::vector<std::string>{DocumentsFolder()});
     EXPECT_EQ(main->Caption(), "Korvane - first.ldb");
     EXPECT_EQ(IniFolder(), "");
 
@@ -235,8 +259,161 @@ TEST_F(MainFileTest, OpenStartsInTheRememberedFolderAndRemembersTheFile) {
     for (const std::string& gone : {dir + "\\gone\\", secondFile}) {
         WritePrivateProfileStringA("KorvanesPaths", "Korvanes.exe", gone.c_str(), main->KorvanesIni.c_str());
         main->FileOpenClick();
-        EXPECT_EQ(openFolders.back(), dir) << gone;
+        EXPECT_EQ(openFolders.back(), DocumentsFolder()) << gone;
     }
+    EXPECT_TRUE(errors.empty());
+}
+
+// The profile file lives in the user's application data. One left by an earlier version in the
+// Windows folder is taken over while the new one is missing, once, and never written to.
+TEST_F(MainFileTest, TheRememberedFolderIsTakenOverOnceFromTheWindowsFolder) {
+    for (const char* sub : {"\\windows", "\\sub", "\\other"}) CreateDirectoryA((dir + sub).c_str(), nullptr);
+    Create();
+    main->KorvanesIni = dir + "\\appdata\\Korvane\\Korvanes.ini";  // its folder is made when needed
+    const std::string old = main->OldKorvanesIni;
+    WritePrivateProfileStringA("KorvanesPaths", "Korvanes.exe", (dir + "\\sub\\").c_str(), old.c_str());
+    Show();
+
+    main->FileOpenClick();
+    EXPECT_EQ(openFolders.back(), dir + "\\sub\\");
+    EXPECT_EQ(IniFolder(), dir + "\\sub\\");
+
+    // From now on the new file is read: a later change of the old one is not taken over.
+    WritePrivateProfileStringA("KorvanesPaths", "Korvanes.exe", (dir + "\\windows\\").c_str(), old.c_str());
+    const std::string oldBytes = ReadBytes(old);
+    main->FileOpenClick();
+    EXPECT_EQ(openFolders.back(), dir + "\\sub\\");
+
+    openAnswer = Write("other\\second.ldb", second);
+    main->FileOpenClick();
+    EXPECT_EQ(IniFolder(), dir + "\\other\\");
+    EXPECT_EQ(main->FileDialogFolder(), dir + "\\other\\") << "the Save dialog starts there too";
+    EXPECT_EQ(ReadBytes(old), oldBytes) << "the old file is only read";
+    DeleteFileA(main->KorvanesIni.c_str());
+    DeleteFileA(old.c_str());
+    EXPECT_EQ(main->FileDialogFolder(), DocumentsFolder());
+    EXPECT_TRUE(errors.empty());
+}
+
+// A user's round of file commands, options and recent files with the program's real profile
+// file writes nothing into the program's folder or the Windows folder, which Windows keeps
+// closed to a standard user: the dialogs start in the user's Documents, the profile file is in
+// the user's application data, the rest in the registry.
+TEST_F(MainFileTest, NothingIsWrittenIntoTheProgramFolderOrTheWindowsFolder) {
+    const std::string program = dir + "\\program", profile = UserProfileFile();
+    ASSERT_NE(profile, "");
+    CreateDirectoryA(program.c_str(), nullptr);
+    CreateDirectoryA((program + "\\Links").c_str(), nullptr);
+    std::ofstream(program + "\\Korvane.exe") << "the program";
+    const std::string windows = OldProfileFile().substr(0, OldProfileFile().find_last_of('\\'));
+    char local[MAX_PATH] = "";
+    ASSERT_TRUE(SUCCEEDED(SHGetFolderPathA(nullptr, CSIDL_LOCAL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, local)));
+    // Of the Windows folder only what Korvane could write: other test programs use it meanwhile.
+    // Windows would redirect a refused write into the user's VirtualStore: that stays as it was.
+    auto written = [&] {
+        return Listing(program, true) + Listing(windows, false, "Korvanes.ini") + Listing(windows, false, "*.ldb") +
+               Listing(std::string(local) + "\\VirtualStore", true);
+    };
+    const std::string keptProfile = ReadBytes(profile);
+    const bool hadProfile = FileExists(profile);
+    DeleteFileA(profile.c_str());
+    const std::string before = written();
+
+    std::vector<std::string> saved;
+    Create(program);
+    main->KorvanesIni = UserProfileFile();
+    main->OldKorvanesIni = OldProfileFile();
+    // The user takes the folder the Save dialog starts in and types a name.
+    main->AskSaveFileName = [&] {
+        saved.push_back(main->FileDialogFolder() + "\\kvnothing" + std::to_string(GetCurrentProcessId()) + "_" +
+                        std::to_string(saved.size()) + ".ldb");
+        return saved.back();
+    };
+    TFOptions options(main->OptionsTarget());
+    Show();
+    Modify();
+    main->FileSaveAsClick();
+    openAnswer = Write("second.ldb", second);
+    main->FileOpenClick();
+    main->FileNewClick();
+    main->Store.LinkList.Add(MakeLinkRecord("Favorites\\New", "http://new.example/", kDate, UrlType));
+    main->Store.Modified = true;
+    main->FileSave();
+    SendMessageA(options.ButApply.Handle(), BM_CLICK, 0, 0);
+    SendMessageA(options.ButOk.Handle(), BM_CLICK, 0, 0);
+    ChooseRecent(0);
+    main->Close();
+    main.reset();
+
+    EXPECT_EQ(written(), before);
+    ASSERT_EQ(saved.size(), 2u);
+    EXPECT_EQ(saved[0].substr(0, DocumentsFolder().size() + 1), DocumentsFolder() + "\\") << "nothing remembered yet";
+    EXPECT_EQ(saved[1].substr(0, dir.size() + 1), dir + "\\") << "the folder of the file opened";
+    EXPECT_TRUE(FileExists(profile));
+    for (const std::string& f : saved) DeleteFileA(f.c_str());
+    if (hadProfile) std::ofstream(profile, std::ios::binary) << keptProfile;
+    else DeleteFileA(profile.c_str());
+    EXPECT_TRUE(errors.empty());
+}
+
+// The first dialog box shown among the thread's windows.
+BOOL CALLBACK FindShownDialog(HWND w, LPARAM found) {
+    char cls[16] = "";
+    GetClassNameA(w, cls, sizeof cls);
+    if (std::string(cls) != "#32770" || !IsWindowVisible(w)) return TRUE;
+    *reinterpret_cast<HWND*>(found) = w;
+    return FALSE;
+}
+
+// The real Save dialog of an untitled list, as the first start leaves it, starts in the user's
+// Documents with a link file's name filled in; for a named list, in the remembered folder with
+// that file's name.
+TEST_F(MainFileTest, TheSaveDialogOffersALinkFileInDocuments) {
+    ASSERT_NE(DocumentsFolder(), "");
+    // Not the fixture's window: this one keeps its own file dialogs.
+    main = std::make_unique<TFMainKvKorvane>(dir);
+    main->Prompter = &prompter;
+    main->TrayIcon1.NotifyIcon = [](DWORD, NOTIFYICONDATAA*) { return TRUE; };
+    main->KorvanesIni = dir + "\\Korvanes.ini";
+    main->OldKorvanesIni = dir + "\\windows\\Korvanes.ini";
+    main->FavoritesWatchFolder.clear();
+
+    // Reads the dialog this thread shows, then cancels it.
+    struct Seen {
+        std::string folder, name;
+    };
+    auto askAndLook = [&] {
+        Seen seen;
+        Timer look;
+        look.SetInterval(50);
+        look.OnTimer = [&] {
+            HWND dialog = nullptr;
+            EnumThreadWindows(GetCurrentThreadId(), FindShownDialog, reinterpret_cast<LPARAM>(&dialog));
+            if (!dialog) return;
+            look.SetEnabled(false);
+            char text[MAX_PATH] = "";
+            SendMessageA(dialog, CDM_GETFOLDERPATH, sizeof text, reinterpret_cast<LPARAM>(text));
+            seen.folder = text;
+            text[0] = '\0';
+            SendMessageA(dialog, CDM_GETSPEC, sizeof text, reinterpret_cast<LPARAM>(text));
+            seen.name = text;
+            PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+        };
+        look.SetEnabled(true);
+        EXPECT_EQ(main->AskSaveFileName(), "") << "cancelled";
+        return seen;
+    };
+
+    main->Store.CurrentFileName.clear();
+    Seen untitled = askAndLook();
+    EXPECT_EQ(untitled.folder, DocumentsFolder());
+    EXPECT_EQ(untitled.name, "Links.ldb");
+
+    WritePrivateProfileStringA("KorvanesPaths", "Korvanes.exe", (dir + "\\").c_str(), main->KorvanesIni.c_str());
+    main->Store.CurrentFileName = dir + "\\first.ldb";
+    Seen named = askAndLook();
+    EXPECT_EQ(named.folder, dir);
+    EXPECT_EQ(named.name, "first.ldb");
     EXPECT_TRUE(errors.empty());
 }
 

@@ -482,21 +482,57 @@ TEST_F(MainTest, PreviewPanelShowsWithItsRememberedHeight) {
     EXPECT_EQ(main->Panel10.Height(), now / 2 + ((now % 2 && (now / 2) % 2) ? 1 : 0));
 }
 
+// The window whose part of the main window holds the point, found as the system finds it.
+HWND DeepestWindowAt(HWND top, POINT screen) {
+    for (HWND w = top;;) {
+        POINT p = screen;
+        ScreenToClient(w, &p);
+        HWND child = RealChildWindowFromPoint(w, p);
+        if (!child || child == w) return w;
+        w = child;
+    }
+}
+
+// The button that hides the tree goes with the tree's header into the list's path line, where it
+// can be seen and pressed to bring the tree back; View > Folders does the same both ways.
 TEST_F(MainTest, TreePanelHidesIntoThePathLineAndComesBack) {
     OpenSample();
-    main->ToolButton2->Click();
-    EXPECT_FALSE(main->Panel2.Visible());
-    EXPECT_EQ(main->Panel5.Parent(), &main->Panel6);
-    EXPECT_EQ(main->Panel5.Left(), 0);
-    EXPECT_EQ(main->Panel5.Width(), main->TreeToolBar.Width());
-    EXPECT_EQ(main->ToolButton2->ImageIndex(), 1);
-    EXPECT_EQ(main->Panel3.Left(), 0);
-    main->ToolButton2->Click();
-    EXPECT_TRUE(main->Panel2.Visible());
-    EXPECT_EQ(main->Panel5.Parent(), &main->Panel2);
-    EXPECT_EQ(main->Panel5.Width(), main->Panel2.ClientRect().right);
-    EXPECT_EQ(main->ToolButton2->ImageIndex(), 0);
-    EXPECT_EQ(main->Panel3.Left(), 201 + main->Splitter1.Width());
+    auto buttonShows = [&] {
+        RECT b{};
+        SendMessageA(main->TreeToolBar.Handle(), TB_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&b));
+        POINT centre{(b.left + b.right) / 2, (b.top + b.bottom) / 2};
+        ClientToScreen(main->TreeToolBar.Handle(), &centre);
+        RECT window;
+        GetWindowRect(main->Handle(), &window);
+        return b.right - b.left >= 16 && PtInRect(&window, centre) &&
+               DeepestWindowAt(main->Handle(), centre) == main->TreeToolBar.Handle();
+    };
+    for (bool byMenu : {false, true}) {
+        SCOPED_TRACE(byMenu ? "View > Folders" : "the button");
+        auto toggle = [&] {
+            if (byMenu) SendMessageA(main->Handle(), WM_COMMAND, main->MFolders->Id(), 0);
+            else main->ToolButton2->Click();
+        };
+        EXPECT_TRUE(main->MFolders->Checked());
+        toggle();
+        EXPECT_FALSE(main->Panel2.Visible());
+        EXPECT_FALSE(main->MFolders->Checked());
+        EXPECT_EQ(main->Panel5.Parent(), &main->Panel6);
+        EXPECT_EQ(main->Panel5.Left(), 0);
+        EXPECT_EQ(main->Panel5.Width(), main->TreeToolBar.IdealSize().cx);
+        EXPECT_TRUE(buttonShows()) << "the way back is there";
+        EXPECT_EQ(main->ToolButton2->ImageIndex(), 1);
+        EXPECT_EQ(main->Panel3.Left(), 0);
+        EXPECT_GE(main->TPath.Left(), main->Panel5.Width()) << "the path line starts after the button";
+        toggle();
+        EXPECT_TRUE(main->Panel2.Visible());
+        EXPECT_TRUE(main->MFolders->Checked());
+        EXPECT_EQ(main->Panel5.Parent(), &main->Panel2);
+        EXPECT_EQ(main->Panel5.Width(), main->Panel2.ClientRect().right);
+        EXPECT_TRUE(buttonShows());
+        EXPECT_EQ(main->ToolButton2->ImageIndex(), 0);
+        EXPECT_EQ(main->Panel3.Left(), 201 + main->Splitter1.Width());
+    }
 }
 
 TEST_F(MainTest, SizeLimitsHelpAndAbout) {

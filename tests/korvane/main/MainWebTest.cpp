@@ -192,4 +192,39 @@ TEST_F(MainWebTest, WithThePreviewShownTheListOpensLinksInThePreviewOnly) {
     EXPECT_EQ(navigated.size(), 2u);
 }
 
+// With no program for web addresses, opening a link says so once, naming the address, whichever
+// way it was opened; an address that is no web address is named as such.
+TEST_F(MainWebTest, AnAddressNoProgramTakesIsReportedOnceByName) {
+    ClassesKeys::Delete("http");
+    OpenSample();
+    struct Case {
+        const char* row;
+        const char* command;
+        std::string said;
+    };
+    const Case cases[] = {
+        {"Blog", "Browse in new window", "No program on this computer opens the address \"http://blog.example/\"."},
+        {"Search", "Browse in active window",
+         "No program on this computer opens the address \"http://search.example/\"."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        prompter.asked.clear();
+        prompter.answers = {mrOk};
+        ChooseRow(c.row);
+        Command(ListMenu(c.command));
+        ASSERT_EQ(prompter.asked.size(), 1u);
+        EXPECT_EQ(prompter.asked[0].text, c.said);
+        EXPECT_EQ(prompter.asked[0].type, MsgDlgType::Error);
+        EXPECT_EQ(prompter.asked[0].buttons, mbOK);
+    }
+    prompter.asked.clear();
+    prompter.answers = {mrOk};
+    main->OpenInBrowser("C:\\windows\\notepad.exe");
+    ASSERT_EQ(prompter.asked.size(), 1u);
+    EXPECT_EQ(prompter.asked[0].text,
+              "The address \"C:\\windows\\notepad.exe\" is not opened: only web addresses (http, https, ftp) are.");
+    EXPECT_TRUE(errors.empty());
+}
+
 }  // namespace

@@ -1,6 +1,7 @@
 // End to end: the real Korvane.exe started as separate processes under Wine.
 #include "Robot.h"
 #include "AddItem.h"
+#include "Manifest.h"
 #include "System.h"
 
 #include <gtest/gtest.h>
@@ -76,22 +77,25 @@ struct Process {
         EnumWindows(Collect, reinterpret_cast<LPARAM>(&ctx));
         return ctx.found;
     }
-    // A shell without a notification area makes the program report that its tray icon failed;
-    // that report is acknowledged here.
-    void DismissErrors() const {
+    // No run of these tests gives an error box: not even the shell of the test prefix, which
+    // has no notification area and refuses the tray icon. A box that shows is a failure, and it
+    // is acknowledged so that the test can go on.
+    void FailOnErrorBoxes() const {
         for (HWND w : Windows("#32770")) {
+            std::string texts;
             for (HWND c = GetWindow(w, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
                 char t[512] = "";
                 SendMessageTimeoutA(c, WM_GETTEXT, sizeof t, reinterpret_cast<LPARAM>(t), SMTO_ABORTIFHUNG, 2000, nullptr);
-                if (*t) std::printf("reported: %s\n", t);
+                if (*t) texts += std::string(t) + "|";
             }
+            ADD_FAILURE() << "error box: " << texts;
             PostMessageA(w, WM_COMMAND, IDOK, 0);
         }
     }
     HWND WaitWindow(const char* cls, DWORD ms = 20000) const {
         for (DWORD t = 0; t < ms; t += 100, Sleep(100)) {
-            DismissErrors();
             auto w = Windows(cls);
+            FailOnErrorBoxes();  // after the look, so a box shown before the window is seen
             if (!w.empty()) return w[0];
         }
         return nullptr;
@@ -249,10 +253,10 @@ TEST_F(StartTest, ARecentFileOpensFromTheReOpenMenu) {
         HWND main = korvane.WaitWindow("TFMainKvKorvane");
         ASSERT_TRUE(main);
         ASSERT_EQ(waitCaption(main, caption(file)), caption(file));
-        // File > ReOpen > &1. The report of a missing notification area may come up meanwhile
-        // and take the keys, as it would a user's: then it is acknowledged and the menu tried again.
+        // File > ReOpen > &1, tried again should the keys go astray (a window of another test
+        // program may take them).
         for (int attempt = 0; attempt < 5 && Text(main) != caption(recent); ++attempt) {
-            korvane.DismissErrors();
+            korvane.FailOnErrorBoxes();
             if (robot::ChooseMenu(main, "fr1", 3000)) {
                 for (int i = 0; i < 30 && Text(main) != caption(recent); ++i) Sleep(100);
             }
@@ -290,6 +294,37 @@ TEST(KorvaneProgram, CarriesItsIconAndVersion) {
     ASSERT_TRUE(module);
     EXPECT_TRUE(FindResourceA(module, MAKEINTRESOURCEA(1), MAKEINTRESOURCEA(14)));  // the icon group
     FreeLibrary(module);
+}
+
+// Korvane runs as whoever starts it; it reaches link files and the Favorites folder through
+// paths of any length, so it claims long paths.
+TEST(KorvaneProgram, ManifestDeclaresAModernProgramThatRunsAsItsUser) {
+    const std::string text = manifest::Read(KorvaneExe());
+    EXPECT_EQ(manifest::Problems(text, {"asInvoker", true}), std::vector<std::string>{});
+
+    // The check itself sees each way a manifest is silently ignored or wrong.
+    auto replaced = [&](const std::string& from, const std::string& to) {
+        std::string t = text;
+        size_t at = t.find(from);
+        EXPECT_NE(at, std::string::npos) << from;
+        return at == std::string::npos ? t : t.replace(at, from.size(), to);
+    };
+    const struct {
+        const char* why;
+        std::string text;
+    } broken[] = {
+        {"no manifest", ""},
+        {"not well-formed", replaced("</dependency>", "")},
+        {"old common controls", replaced("version=\"6.0.0.0\"", "version=\"5.82.0.0\"")},
+        {"Windows 10 and 11 missing", replaced("{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}", "{00000000-0000-0000-0000-000000000000}")},
+        {"DPI setting outside its namespace", replaced(" xmlns=\"http://schemas.microsoft.com/SMI/2005/WindowsSettings\"", "")},
+        {"system-aware only", replaced(">true/pm<", ">true<")},
+        {"per monitor v1 only", replaced(">PerMonitorV2, PerMonitor<", ">PerMonitor<")},
+        {"other execution level", replaced("\"asInvoker\"", "\"highestAvailable\"")},
+        {"no long paths", replaced(">true</longPathAware>", ">false</longPathAware>")},
+    };
+    for (const auto& b : broken)
+        EXPECT_FALSE(manifest::Problems(b.text, {"asInvoker", true}).empty()) << b.why;
 }
 
 BOOL CALLBACK FindListView(HWND w, LPARAM found) {

@@ -3,11 +3,14 @@
 // pop-up menu, and docking, floating and closing back into a dock site.
 #include "Browser.h"
 
+#include "System.h"
 #include "WebTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <exdispid.h>
+#include <idispids.h>
+#include <olectl.h>
 
 using namespace forms;
 
@@ -181,6 +184,71 @@ TEST_F(BrowserTest, TheListsDoubleClickAndEnterNavigateAndFillTheHistory) {
 
     b.NavigateFromList("http://example.invalid/double", true);
     EXPECT_EQ(d.History().size(), 4u) << "the list's addresses are added every time";
+}
+
+// Whichever way a link opens, the address box shows the address of the page the preview
+// shows, and its history drops down with its entries.
+TEST_F(BrowserTest, TheAddressBoxShowsTheOpenedLinkAndItsHistoryDropsDown) {
+    Docked d;
+    TFBrowser& b = d.browser;
+    const struct {
+        const char* url;
+        bool byDoubleClick;
+    } opened[] = {{"http://example.invalid/first", true}, {"http://example.invalid/second", false},
+                  {"http://example.invalid/third", true}, {"http://example.invalid/first", true}};
+    for (const auto& o : opened) {
+        b.NavigateFromList(o.url, o.byDoubleClick);
+        EXPECT_EQ(b.ComboAddress.Text(), o.url) << (o.byDoubleClick ? "double-click" : "Enter");
+        EXPECT_TRUE(d.NavigatedTo(o.url));
+    }
+    // The page goes elsewhere by itself (a link of the page, Back): the box follows it.
+    const std::string followed = "http://example.invalid/followed";
+    b.WebBrowser.Navigate(followed);
+    EXPECT_TRUE(webtest::WaitUntil([&] { return b.ComboAddress.Text() == followed; }))
+        << "the box shows " << b.ComboAddress.Text();
+
+    HWND combo = reinterpret_cast<HWND>(SendMessageA(b.ComboAddress.Handle(), CBEM_GETCOMBOCONTROL, 0, 0));
+    SendMessageA(b.ComboAddress.Handle(), CB_SHOWDROPDOWN, TRUE, 0);
+    EXPECT_TRUE(SendMessageA(combo, CB_GETDROPPEDSTATE, 0, 0));
+    COMBOBOXINFO info{};
+    info.cbSize = sizeof info;
+    ASSERT_TRUE(GetComboBoxInfo(combo, &info));
+    RECT list{};
+    GetClientRect(info.hwndList, &list);
+    const int item = static_cast<int>(SendMessageA(combo, CB_GETITEMHEIGHT, 0, 0));
+    EXPECT_TRUE(IsWindowVisible(info.hwndList));
+    EXPECT_GE(list.bottom - list.top, b.ComboAddress.Count() * item) << "every entry of the history shows";
+    SendMessageA(b.ComboAddress.Handle(), CB_SHOWDROPDOWN, FALSE, 0);
+    EXPECT_FALSE(SendMessageA(combo, CB_GETDROPPEDSTATE, 0, 0));
+}
+
+// The control is asked for the newest page mode through the program's own setting, before it
+// is made, and for silence: a page's script errors open no box.
+TEST_F(BrowserTest, TheControlShowsPagesInItsNewestModeAndKeepsScriptErrorsSilent) {
+    const std::string key = "\\Software\\Microsoft\\Internet Explorer\\Main\\FeatureControl\\FEATURE_BROWSER_EMULATION";
+    {
+        Registry reg;
+        if (reg.OpenKey(key, false)) reg.DeleteValue("web_tests.exe");
+    }
+    TFBrowser b;
+    ASSERT_TRUE(b.WebBrowser.Available());
+    {
+        Registry reg;
+        ASSERT_TRUE(reg.OpenKey(key, false));
+        EXPECT_EQ(reg.ReadInteger("web_tests.exe"), 11001);
+    }
+    VARIANT_BOOL silent = VARIANT_FALSE;
+    if (SUCCEEDED(b.WebBrowser.Browser()->get_Silent(&silent))) EXPECT_EQ(silent, VARIANT_TRUE);
+
+    // The control also asks its container, as an ambient property.
+    VARIANT answer;
+    VariantInit(&answer);
+    DISPPARAMS none{nullptr, nullptr, 0, 0};
+    ASSERT_EQ(b.WebBrowser.EventSink()->Invoke(DISPID_AMBIENT_SILENT, IID_NULL, 0, DISPATCH_PROPERTYGET, &none, &answer,
+                                               nullptr, nullptr),
+              S_OK);
+    EXPECT_EQ(V_VT(&answer), VT_BOOL);
+    EXPECT_EQ(V_BOOL(&answer), VARIANT_TRUE);
 }
 
 // Fires an event at the sink as the control does: arguments last first.

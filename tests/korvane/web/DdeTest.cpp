@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
 
 namespace {
 
@@ -116,6 +118,80 @@ TEST_F(DdeTest, AReplyLaterThanTenSecondsCountsAsNone) {
     EXPECT_EQ(Conversation(fake), (Lines{"connect iexplore www_openurl", "request www_openurl http://example.org/late,,0"}));
 }
 
+// A window of the thread that waits for a browser: counts what it paints and what it is sent,
+// and the keys and commands that reach it.
+struct WaitingWindow {
+    static constexpr UINT kAsk = WM_APP + 1;
+    static constexpr UINT kCommand = WM_APP + 2;
+    static inline std::atomic<int> paints{0}, answers{0}, commands{0};
+    HWND hwnd = nullptr;
+    WaitingWindow() {
+        WNDCLASSA wc{};
+        wc.lpfnWndProc = Proc;
+        wc.hInstance = GetModuleHandleA(nullptr);
+        wc.lpszClassName = "KvDdeWaitingWindow";
+        RegisterClassA(&wc);
+        hwnd = CreateWindowA(wc.lpszClassName, "", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100, nullptr, nullptr,
+                             wc.hInstance, nullptr);
+        ShowWindow(hwnd, SW_SHOWNOACTIVATE);
+        UpdateWindow(hwnd);
+        paints = answers = commands = 0;
+    }
+    ~WaitingWindow() { DestroyWindow(hwnd); }
+    static LRESULT CALLBACK Proc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
+        switch (msg) {
+        case WM_PAINT: {
+            PAINTSTRUCT ps;
+            BeginPaint(w, &ps);
+            EndPaint(w, &ps);
+            ++paints;
+            return 0;
+        }
+        case kAsk: ++answers; return 42;
+        case kCommand: case WM_KEYDOWN: ++commands; return 0;
+        }
+        return DefWindowProcA(w, msg, wp, lp);
+    }
+};
+
+// While a browser is waited for (here a request it answers too late), the waiting thread's
+// windows paint and answer what is sent to them, but a key or a posted command waits until the
+// exchange is over: it can start no second command in the middle of the first.
+TEST_F(DdeTest, WhileABrowserIsWaitedForTheWindowsPaintAndAnswerButTakeNoInput) {
+    FakeBrowser fake({"reply.WWW_OpenURL=late", "quit-after=WWW_OpenURL"});
+    RegisterBrowser(Fake("IEXPLORE.EXE"));
+    ASSERT_TRUE(fake.Start("IEXPLORE.EXE"));
+    WaitingWindow window;
+    std::atomic<bool> returned{false};
+    bool answeredWhileWaiting = false, paintedWhileWaiting = false, commandsWhileWaiting = true;
+    std::thread meanwhile([&] {
+        const Lines asked{"connect iexplore www_openurl", "request www_openurl http://example.org/wait,,0"};
+        if (!webtest::WaitUntil([&] { return Conversation(fake) == asked; })) return;
+        DWORD_PTR answer = 0;
+        answeredWhileWaiting = SendMessageTimeoutA(window.hwnd, WaitingWindow::kAsk, 0, 0, SMTO_BLOCK, 3000, &answer) &&
+                               answer == 42 && !returned;
+        PostMessageA(window.hwnd, WM_KEYDOWN, VK_DELETE, 0);
+        PostMessageA(window.hwnd, WaitingWindow::kCommand, 0, 0);
+        const int before = WaitingWindow::paints;
+        InvalidateRect(window.hwnd, nullptr, TRUE);
+        for (DWORD start = GetTickCount(); GetTickCount() - start < 3000 && WaitingWindow::paints == before;) Sleep(10);
+        paintedWhileWaiting = WaitingWindow::paints > before && !returned;
+        commandsWhileWaiting = WaitingWindow::commands > 0;
+    });
+    EXPECT_FALSE(OpenUrlByDde("http://example.org/wait"));
+    returned = true;
+    const int commandsAtReturn = WaitingWindow::commands;
+    meanwhile.join();
+    EXPECT_TRUE(answeredWhileWaiting);
+    EXPECT_TRUE(paintedWhileWaiting);
+    EXPECT_FALSE(commandsWhileWaiting);
+    EXPECT_EQ(commandsAtReturn, 0);
+    MSG msg;
+    while (PeekMessageA(&msg, window.hwnd, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+    EXPECT_EQ(WaitingWindow::commands, 2) << "kept for after the exchange";
+    ASSERT_TRUE(fake.WaitForExit(30000));
+}
+
 TEST_F(DdeTest, OtherBrowsersAreNotAskedByDde) {
     // This fake answers every browser service: a conversation it was asked for would show.
     FakeBrowser fake({"quit-after=WWW_GetWindowInfo"});
@@ -190,10 +266,10 @@ TEST_F(DdeTest, WithoutDdeOnlyWebAddressesReachTheShell) {
     RegisterBrowser("\"" + other + "\" \"%1\"");
     ClassesKeys::SetDefault("http\\shell\\open\\command", "\"" + other + "\" \"%1\"");
 
-    OpenUrlInBrowser("\"" + other + "\" marker");
-    OpenUrlInBrowser("cmd /c \"" + other + "\" marker");
-    OpenUrlInActiveWindow(nullptr, other);
-    OpenUrlInBrowser("www.example.org");
+    EXPECT_FALSE(OpenUrlInBrowser("\"" + other + "\" marker"));
+    EXPECT_FALSE(OpenUrlInBrowser("cmd /c \"" + other + "\" marker"));
+    EXPECT_FALSE(OpenUrlInActiveWindow(nullptr, other));
+    EXPECT_TRUE(OpenUrlInBrowser("www.example.org"));
     ASSERT_TRUE(fake.WaitForLine("exit"));
     EXPECT_EQ(Starts(fake), Lines{"start OTHERWEB.EXE \"http://www.example.org\""});
 }

@@ -1,6 +1,7 @@
 // setup.exe end to end: its error reports read from the real message box, its exit
 // codes, and the start state it traces for a debugger.
 #include "Robot.h"
+#include "Manifest.h"
 #include "ProgramRunner.h"
 
 #include <gtest/gtest.h>
@@ -292,6 +293,14 @@ TEST(SetupProgram, BeforeInstallProgramRunsAtStartAndIsWaitedFor)
     ASSERT_TRUE(child.Started());
     EXPECT_EQ(0u, child.Wait());
     EXPECT_TRUE(setup.Folder().Exists("before.txt"));
+}
+
+// setup writes below HKEY_LOCAL_MACHINE and into the program folder, so it asks for an
+// administrator; it keeps paths in MAX_PATH buffers, so it does not claim long paths.
+TEST(SetupProgram, ManifestDeclaresAModernProgramThatRunsAsAdministrator)
+{
+    EXPECT_EQ(std::vector<std::string>{},
+              manifest::Problems(manifest::Read(WinePath(SETUP_EXE_PATH)), {"requireAdministrator", false}));
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // uninstall.exe from the command line: the plan printed with nothing removed, and
 // what it does without a log.
+#include "Manifest.h"
 #include "ProgramRunner.h"
 #include "TestFolder.h"
 
@@ -41,6 +42,13 @@ TEST(UninstallProgram, WithoutALogItRemovesNothingAndSaysSoByItsExitCode)
     EXPECT_EQ(2u, RunUninstaller(folder, "/S \"" + (folder / "setup.log") + "\"", output));
     EXPECT_TRUE(folder.Exists("a.txt"));
     EXPECT_TRUE(folder.Exists("setup.log"));
+}
+
+// The uninstaller removes what setup wrote below HKEY_LOCAL_MACHINE and in the program folder.
+TEST(UninstallProgram, ManifestDeclaresAModernProgramThatRunsAsAdministrator)
+{
+    EXPECT_EQ(std::vector<std::string>{},
+              manifest::Problems(manifest::Read(WinePath(UNINSTALL_EXE_PATH)), {"requireAdministrator", false}));
 }
 
 }  // namespace

@@ -36,6 +36,8 @@ void ExpectInstalled(const std::string& target, const PackageTraces& traces)
     EXPECT_EQ(ReadFileBytes(DistFile("Readme.txt")), ReadFileBytes(target + "\\Readme.txt"));
     EXPECT_EQ(ReadFileBytes(DistFile("License.txt")), ReadFileBytes(target + "\\License.txt"));
     EXPECT_TRUE(Exists(target + "\\Links"));
+    EXPECT_EQ(ReadFileBytes(WinePath(PACKAGE_DIR) + "\\Sample.ldb"), ReadFileBytes(target + "\\Links\\Sample.ldb"))
+        << "the Links folder holds the shipped sample";
     EXPECT_TRUE(Exists(target + "\\setup.log"));
     EXPECT_FALSE(Exists(target + "\\error.log")) << ReadFileBytes(target + "\\error.log");
     EXPECT_TRUE(Exists(traces.programs.Path() + "\\Korvane.lnk"));

@@ -453,6 +453,28 @@ TEST(Wizard, VersionMessagesUnderWindows98AndXp)
     }
 }
 
+// With its manifest setup is told the true version of Windows 10 and 11 (10.0, where an
+// undeclared program is told 6.2): no row of the requirements table names it, so it is never
+// refused, even with every listed system switched off and aborting asked for.
+TEST(Wizard, Windows10IsNeverRefusedByTheRequirementsCheck)
+{
+    const std::string appDefaults = "Software\\Wine\\AppDefaults\\setup10.exe";
+    OwnedKey key(HKEY_CURRENT_USER, appDefaults);
+    WriteRegistryText(HKEY_CURRENT_USER, appDefaults, "Version", "win10");
+    WizardRun run("setup10.exe");
+    Fixture fixture(run);
+    fixture.Write({"WelcomeDialog"});
+    run.SetIniLine("AnyWindows", "No");
+    run.SetIniLine("AbortInstallation", "Yes");
+    for (const char* system : {"Windows95", "Windows98", "WindowsME", "WindowsNT4", "Windows2000", "WindowsXP"})
+        run.SetIniLine(system, "No");
+    ASSERT_TRUE(run.Start());
+    HWND welcome = run.WaitDialog("Page 1");
+    ASSERT_NE(nullptr, welcome);
+    EXPECT_EQ(nullptr, run.WaitDialog("Requirements", 0));
+    LeaveSetup(run, welcome);
+}
+
 TEST(Wizard, FinishChoicesOpenTheReadmeThenStartTheApplication)
 {
     WizardRun run;
