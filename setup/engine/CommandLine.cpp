@@ -23,7 +23,25 @@ bool HasPrefix(const std::string& arg, const char* prefix, std::string& rest)
 
 }  // namespace
 
-CommandLineOptions ReadCommandLine(const std::vector<std::string>& args)
+// The folder after the last " /D=" of the raw command line, blanks kept; false when
+// there is none.
+bool RawTarget(const std::string& rawLine, std::string& target)
+{
+    for (size_t at = rawLine.size(); at-- > 0;) {
+        if (at + 4 > rawLine.size() || rawLine[at] != ' ' || rawLine[at + 1] != '/' ||
+            (rawLine[at + 2] != 'D' && rawLine[at + 2] != 'd') || rawLine[at + 3] != '=')
+            continue;
+        target = rawLine.substr(at + 4);
+        while (!target.empty() && (target.back() == ' ' || target.back() == '\t'))
+            target.pop_back();
+        if (target.size() >= 2 && target.front() == '"' && target.back() == '"')
+            target = target.substr(1, target.size() - 2);
+        return true;
+    }
+    return false;
+}
+
+CommandLineOptions ReadCommandLine(const std::vector<std::string>& args, const std::string& rawLine)
 {
     CommandLineOptions options;
     for (size_t i = 1; i < args.size(); ++i) {
@@ -41,7 +59,8 @@ CommandLineOptions ReadCommandLine(const std::vector<std::string>& args)
             // The folder is the rest of the line, blanks and all.
             for (size_t j = i + 1; j < args.size(); ++j)
                 rest += " " + args[j];
-            options.target = rest;
+            if (!RawTarget(rawLine, options.target))
+                options.target = rest;
             break;
         }
     }
@@ -49,7 +68,7 @@ CommandLineOptions ReadCommandLine(const std::vector<std::string>& args)
 }
 
 CommandLineOptions ApplyCommandLine(SetupConfig& config, const std::string& programFolder,
-                                    const std::vector<std::string>& args)
+                                    const std::vector<std::string>& args, const std::string& rawLine)
 {
     config.SetVariable("SourceDir", programFolder);
     for (size_t i = 1; i < args.size(); ++i) {
@@ -62,7 +81,7 @@ CommandLineOptions ApplyCommandLine(SetupConfig& config, const std::string& prog
             break;
         }
     }
-    CommandLineOptions options = ReadCommandLine(args);
+    CommandLineOptions options = ReadCommandLine(args, rawLine);
     if (!options.target.empty()) {
         std::string target = options.target;
         while (target.size() > 3 && target.back() == '\\')

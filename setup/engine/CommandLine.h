@@ -16,15 +16,16 @@ struct CommandLineOptions {
 };
 
 // The options alone, without a configuration: /? must work where Setup.ini is missing.
-// /D= takes the rest of the line, so it comes last; a folder with blanks may stand
-// unquoted (runs of blanks in it are read as one).
-CommandLineOptions ReadCommandLine(const std::vector<std::string>& args);
+// /D= takes the rest of the line, so it comes last, and a folder with blanks may
+// stand unquoted: it is taken from rawLine (the command line as the program got it)
+// as it stands, or, without one, from the arguments joined by single blanks.
+CommandLineOptions ReadCommandLine(const std::vector<std::string>& args, const std::string& rawLine = std::string());
 
 // Sets SourceDir to programFolder, then applies the arguments after the program name
 // (options compared ignoring case; anything else ignored): -i, -d, and /S and /D=
 // as unattended installation into the folder given.
 CommandLineOptions ApplyCommandLine(SetupConfig& config, const std::string& programFolder,
-                                    const std::vector<std::string>& args);
+                                    const std::vector<std::string>& args, const std::string& rawLine = std::string());
 
 // The text of the usage window.
 std::string SetupUsageText();

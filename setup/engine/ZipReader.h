@@ -35,7 +35,8 @@ public:
     ZipReader(const ZipReader&) = delete;
     ZipReader& operator=(const ZipReader&) = delete;
 
-    bool IsOpen() const { return zip_ != nullptr; }
+    // An archive without members counts as open.
+    bool IsOpen() const { return zip_ != nullptr || emptyArchive_; }
 
     // Writes the member named entry (ASCII case ignored) onto path, replacing
     // its contents, and gives the file the member's date and time as its
@@ -49,6 +50,7 @@ public:
 
 private:
     void* zip_;
+    bool emptyArchive_ = false;
     std::vector<char> buffer_;
     // Member names in ASCII lower case to their places in the central
     // directory (first of equal names), read once: finding a member by a

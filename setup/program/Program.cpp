@@ -189,7 +189,7 @@ int RunSetup(HINSTANCE instance, const std::vector<std::string>& args)
     std::set_new_handler(&OutOfMemoryHandler);
     Reporter reporter;
     {
-        const CommandLineOptions options = ReadCommandLine(args);
+        const CommandLineOptions options = ReadCommandLine(args, GetCommandLineA());
         reporter.silent = options.silent;
         reporter.logFile = options.logFile;
         if (options.usage) {
@@ -211,7 +211,7 @@ int RunSetup(HINSTANCE instance, const std::vector<std::string>& args)
 
         InitCommonControlsForSystem();
 
-        ApplyCommandLine(config, config.GetSetupDir(), args);
+        ApplyCommandLine(config, config.GetSetupDir(), args, GetCommandLineA());
         PublishSetupConfig(&config);
         Trace("SourceDir=" + config.GetVariable("SourceDir", false) +
               " Imitation=" + config.GetVariable("Imitation", false));

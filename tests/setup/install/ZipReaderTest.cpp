@@ -169,6 +169,12 @@ TEST(ZipReader, GarbageArchiveDoesNotOpen) {
     WriteFileText(archive, std::string(3000, 'P') + "PK\x05\x06" + std::string(18, '\xff'));
     ZipReader zip(archive);
     EXPECT_FALSE(zip.IsOpen());
+
+    // An archive without members is sound: it opens, and finds nothing.
+    WriteFileText(archive, std::string("PK\x05\x06", 4) + std::string(18, '\0'));
+    ZipReader empty(archive);
+    EXPECT_TRUE(empty.IsOpen());
+    EXPECT_EQ(empty.Extract("readme.txt", temp / "readme.txt"), ExtractResult::NotFound);
 }
 
 TEST(FileVersion, ReadsTheVersionResourceOfRealLibraries) {
