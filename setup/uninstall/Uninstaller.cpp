@@ -85,6 +85,29 @@ bool LastUser(const UninstallPlan& plan, const std::string& library)
     return count >= 0 && count <= releases;
 }
 
+const size_t kNamesOfKeptFolder = 3;
+
+UninstallOutcome::KeptFolder KeptFolderOf(const std::string& path)
+{
+    UninstallOutcome::KeptFolder kept{path, {}, false};
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA((path + "\\*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE)
+        return kept;
+    do {
+        const std::string name = found.cFileName;
+        if (name == "." || name == "..")
+            continue;
+        if (kept.names.size() == kNamesOfKeptFolder) {
+            kept.more = true;
+            break;
+        }
+        kept.names.push_back(name);
+    } while (FindNextFileA(search, &found));
+    FindClose(search);
+    return kept;
+}
+
 class Remover {
 public:
     explicit Remover(UninstallOutcome& outcome) : outcome_(outcome), family_(CurrentWindowsFamily()) {}
@@ -109,8 +132,10 @@ public:
         // A folder that waits for a file in use goes at the same restart.
         if (waitingFolders_.count(path) && DeleteAtRestart(path, family_))
             return;
-        Keep(path, attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) ? "not empty"
-                                                                                                 : "not a folder");
+        const bool folder = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+        Keep(path, folder ? "not empty" : "not a folder");
+        if (folder)
+            outcome_.keptFolders.push_back(KeptFolderOf(path));
     }
 
     void Keep(const std::string& what, const std::string& why) { outcome_.kept.push_back(what + ": " + why); }
@@ -204,4 +229,17 @@ UninstallOutcome CarryOut(const UninstallPlan& plan, const std::function<void(si
             ++done;
     }
     return outcome;
+}
+
+int UninstallExitCodeOf(const UninstallPlan& plan, const UninstallOutcome& outcome)
+{
+    if (!plan.refused.empty())
+        return UninstallExitRefused;
+    if (outcome.kept.size() > outcome.keptFolders.size())
+        return UninstallExitNotRemoved;
+    if (!outcome.keptFolders.empty())
+        return UninstallExitOwnFilesKept;
+    if (outcome.restartNeeded)
+        return UninstallExitRestartNeeded;
+    return UninstallExitDone;
 }

@@ -2,6 +2,7 @@
 // keys below them, files in use, read-only files and folders that are not empty.
 #include "FilesInUse.h"
 #include "TestFolder.h"
+#include "UninstallDialog.h"
 #include "Uninstaller.h"
 
 #include <gtest/gtest.h>
@@ -56,6 +57,7 @@ UninstallPlan PlanOf(std::vector<PlanStep> steps)
 {
     UninstallPlan plan;
     plan.hasLog = true;
+    plan.productName = "Tool";
     plan.steps = std::move(steps);
     return plan;
 }
@@ -100,6 +102,8 @@ TEST(Uninstaller, KeysWithKeysBelowThemStay)
     EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, product + "\\Empty"));
     EXPECT_TRUE(KeyExists(HKEY_CURRENT_USER, product + "\\Settings"));
     EXPECT_EQ(std::vector<std::string>{"HKCU," + product + ": has keys below it"}, outcome.kept);
+    EXPECT_EQ(UninstallExitNotRemoved, UninstallExitCodeOf(plan, outcome));
+    EXPECT_NE(std::string::npos, ClosingText(plan, outcome).find("Some parts of Tool could not be removed:"));
 }
 
 TEST(Uninstaller, ReadOnlyFilesGoFilesInUseGoAtRestartAndFullFoldersStay)
@@ -126,6 +130,16 @@ TEST(Uninstaller, ReadOnlyFilesGoFilesInUseGoAtRestartAndFullFoldersStay)
     EXPECT_TRUE(outcome.restartNeeded);
     EXPECT_TRUE(folder.Exists("Data\\user.txt"));
     EXPECT_EQ(std::vector<std::string>{folder / "Data" + ": not empty"}, outcome.kept);
+    // The user's folder is named with what holds it, and is no failure.
+    ASSERT_EQ(1u, outcome.keptFolders.size());
+    EXPECT_EQ(folder / "Data", outcome.keptFolders[0].folder);
+    EXPECT_EQ(std::vector<std::string>{"user.txt"}, outcome.keptFolders[0].names);
+    const std::string closing = ClosingText(plan, outcome);
+    EXPECT_EQ(0u, closing.find("Tool has been removed from your computer.")) << closing;
+    EXPECT_NE(std::string::npos, closing.find("hold files that were not installed with Tool:\r\n" + folder / "Data" +
+                                              " (user.txt)"))
+        << closing;
+    EXPECT_EQ(UninstallExitOwnFilesKept, UninstallExitCodeOf(plan, outcome));
     const std::string renames = PendingRenames::Read();
     for (const char* waiting : {"App\\Busy\\in-use.dll", "App\\Busy", "App"})
         EXPECT_NE(std::string::npos, renames.find(folder / waiting + std::string(1, '\0'))) << waiting;

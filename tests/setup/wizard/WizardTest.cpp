@@ -821,7 +821,7 @@ TEST(Wizard, FileReplacedAtTheNextRestartAsksToRestartAsSetupEnds)
     EXPECT_EQ(nullptr, robot::FindControl(box, IDCANCEL)) << "Yes and No only";
     EXPECT_EQ("AESetup", robot::GetClass(GetWindow(box, GW_OWNER)));
     ASSERT_TRUE(robot::PressControl(box, IDNO));
-    EXPECT_EQ(0u, run.Wait());
+    EXPECT_EQ(3010u, run.Wait()) << "installed, the restart still to come";
     held.Release();
     EXPECT_NE(std::string::npos, PendingRenames::Read().find(fixture.target)) << "a rename waits for the restart";
 }
