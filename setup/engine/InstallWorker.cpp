@@ -274,7 +274,7 @@ void InstallWorker::Install() {
                                   statusText_);
         ProcessSection("SHORTCUTS", shortcuts);
     }
-    IniFileHandler ini(errors);
+    IniFileHandler ini(errors, &log);
     ProcessSection("INI_FILES", ini);
     if (stopRequested_) throw StopRequested();
 

@@ -3,7 +3,9 @@
 
 #include "FileHandler.h"
 #include "Handles.h"
+#include "IniFileHandler.h"
 #include "InstallLog.h"
+#include "RecordFields.h"
 #include "RegistryHandler.h"
 #include "ReplaceFile.h"
 #include "RunCommand.h"
@@ -68,6 +70,42 @@ bool DeleteKey(const std::string& entry, std::string& why)
         return true;
     why = "cannot be deleted";
     return false;
+}
+
+// Deletes a value the installation added to a key that was there before.
+bool DeleteValue(const std::string& entry, std::string& why)
+{
+    std::string rootText, path, name;
+    SplitValueEntry(entry, rootText, path, name);
+    ScopedKey key;
+    LONG opened = RegOpenKeyExA(RegistryRoot(rootText), path.c_str(), 0, KEY_SET_VALUE, key.Receive());
+    if (opened == ERROR_FILE_NOT_FOUND)
+        return true;
+    LONG deleted = opened == ERROR_SUCCESS
+                       ? RegDeleteValueA(key.Get(), name == "(Default)" ? nullptr : name.c_str())
+                       : opened;
+    if (deleted == ERROR_SUCCESS || deleted == ERROR_FILE_NOT_FOUND)
+        return true;
+    why = "cannot be deleted";
+    return false;
+}
+
+// Removes a key an installation added to an INI file, or a section it added once
+// nothing is left in it; a file that is gone is not made again.
+void RemoveIniEntry(const std::string& entry)
+{
+    std::vector<std::string> fields = SplitRecord(entry);
+    const std::string& file = fields[0];
+    if (GetFileAttributesA(file.c_str()) == INVALID_FILE_ATTRIBUTES)
+        return;
+    if (fields.size() == 3) {
+        WritePrivateProfileStringA(fields[1].c_str(), fields[2].c_str(), nullptr, file.c_str());
+        return;
+    }
+    char lines[4] = {};
+    if (GetPrivateProfileSectionA(fields[1].c_str(), lines, sizeof lines, file.c_str()) == 0 &&
+        IniSectionExists(file, fields[1]))
+        WritePrivateProfileStringA(fields[1].c_str(), nullptr, nullptr, file.c_str());
 }
 
 // A library that other products share stays registered for them: it is
@@ -201,6 +239,13 @@ UninstallOutcome CarryOut(const UninstallPlan& plan, const std::function<void(si
         case StepKind::RemoveKey:
             if (!DeleteKey(step.target, why))
                 remover.Keep(step.target, why);
+            break;
+        case StepKind::RemoveValue:
+            if (!DeleteValue(step.target, why))
+                remover.Keep(step.target, why);
+            break;
+        case StepKind::RemoveIniEntry:
+            RemoveIniEntry(step.target);
             break;
         case StepKind::ReleaseSharedFile: {
             long count = DecrementSharedDllCount(step.target);
