@@ -154,14 +154,16 @@ ArchiveProblem CheckArchive(const std::string& archivePath, std::string* detail)
     const DWORD tail = size < 0xFFFF + kEndRecordSize ? size : 0xFFFF + kEndRecordSize;
     std::vector<unsigned char> bytes(tail);
     if (!ReadAt(file.Get(), size - tail, bytes.data(), tail)) return ArchiveProblem::CannotOpen;
+    // The last signature counts, as for the reader, even when too few bytes follow it.
     long end = -1;
-    for (long at = static_cast<long>(tail) - static_cast<long>(kEndRecordSize); at >= 0; --at) {
+    for (long at = static_cast<long>(tail) - 4; at >= 0; --at) {
         if (Le32(&bytes[at]) == kEndRecord) {
             end = at;
             break;
         }
     }
-    if (end < 0) return startsLikeZip ? ArchiveProblem::Truncated : ArchiveProblem::NotZip;
+    if (end < 0 || static_cast<DWORD>(end) + kEndRecordSize > tail)
+        return startsLikeZip ? ArchiveProblem::Truncated : ArchiveProblem::NotZip;
     const unsigned char* record = &bytes[end];
     const uint32_t endOffset = size - tail + static_cast<uint32_t>(end);
     const uint32_t entries = Le16(record + 10), directorySize = Le32(record + 12), directoryOffset = Le32(record + 16);
