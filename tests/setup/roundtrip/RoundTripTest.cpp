@@ -135,7 +135,7 @@ protected:
 struct KorvaneTraces {
     KorvaneTraces()
         : appDir(ShellFolder(CSIDL_PROGRAM_FILES) + "\\Korvane"),
-          group(ShellFolder(CSIDL_PROGRAMS) + "\\Korvane"),
+          group(ShellFolder(CSIDL_COMMON_PROGRAMS) + "\\Korvane"),
           folder(appDir),
           programs(group)
     {
