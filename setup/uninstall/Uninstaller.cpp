@@ -125,7 +125,9 @@ bool LastUser(const UninstallPlan& plan, const std::string& library)
 
 const size_t kNamesOfKeptFolder = 3;
 
-UninstallOutcome::KeptFolder KeptFolderOf(const std::string& path)
+// The folder with the first names in it; skip (the running uninstaller, which goes
+// after its end) is left out.
+UninstallOutcome::KeptFolder KeptFolderOf(const std::string& path, const std::string& skip = std::string())
 {
     UninstallOutcome::KeptFolder kept{path, {}, false};
     WIN32_FIND_DATAA found;
@@ -134,7 +136,7 @@ UninstallOutcome::KeptFolder KeptFolderOf(const std::string& path)
         return kept;
     do {
         const std::string name = found.cFileName;
-        if (name == "." || name == "..")
+        if (name == "." || name == ".." || lstrcmpiA((path + "\\" + name).c_str(), skip.c_str()) == 0)
             continue;
         if (kept.names.size() == kNamesOfKeptFolder) {
             kept.more = true;
@@ -225,6 +227,20 @@ UninstallOutcome CarryOut(const UninstallPlan& plan, const std::function<void(si
     for (const PlanStep& step : plan.steps) {
         if (step.kind == StepKind::RemoveSelf) {
             outcome.afterExit.assign(plan.steps.begin() + static_cast<std::ptrdiff_t>(done), plan.steps.end());
+            // The folders left for after the end that hold a folder which stayed stay
+            // too: the closing notice names them now.
+            for (const PlanStep& later : outcome.afterExit) {
+                bool holdsKept = false;
+                for (const UninstallOutcome::KeptFolder& kept : outcome.keptFolders)
+                    holdsKept = holdsKept || (kept.folder.size() > later.target.size() &&
+                                              kept.folder[later.target.size()] == '\\' &&
+                                              lstrcmpiA(kept.folder.substr(0, later.target.size()).c_str(),
+                                                        later.target.c_str()) == 0);
+                if (later.kind == StepKind::RemoveFolder && holdsKept) {
+                    remover.Keep(later.target, "not empty");
+                    outcome.keptFolders.push_back(KeptFolderOf(later.target, step.target));
+                }
+            }
             return outcome;
         }
         std::string why;

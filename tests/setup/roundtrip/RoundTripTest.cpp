@@ -151,6 +151,43 @@ struct KorvaneTraces {
     OwnedKey uninstall{HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Korvane"};
 };
 
+// What deployment tools do: setup /S /D= into a folder with blanks in it, and the
+// entry's QuietUninstallString. A file of the user's own in the program folder stays
+// with the folders that hold it, the exit code says so, and nothing else stays.
+TEST_F(RoundTrip, SilentInstallIntoAChosenFolderAndQuietUninstallKeepOnlyTheUsersFile)
+{
+    KorvaneTraces traces;
+    const std::string top = "C:\\Kv Round  Trip", appDir = top + "\\Korvane";
+    OwnedFolder owned(top);
+    WizardRun run;
+    run.UseRealPackage();
+    Ignore(run.Folder().Path());
+    TakeBefore();
+    ASSERT_TRUE(run.Start("/S /D=" + appDir));
+    ASSERT_EQ(0u, run.Wait(kTimeoutMs));
+    ASSERT_TRUE(Exists(appDir + "\\Korvane.exe"));
+    ASSERT_TRUE(Exists(traces.group + "\\Korvane.lnk")) << "the common Start menu";
+    const std::string mine = appDir + "\\Links\\mine.ldb";
+    {
+        HANDLE file = CreateFileA(mine.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+        ASSERT_NE(INVALID_HANDLE_VALUE, file);
+        CloseHandle(file);
+    }
+    const std::string entry = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Korvane";
+    const std::string quiet = RegistryText(HKEY_LOCAL_MACHINE, entry, "QuietUninstallString");
+    ASSERT_EQ("\"" + appDir + "\\uninstall.exe\" /S", quiet);
+    const Started uninstaller = RunProgram(quiet, appDir);
+    EXPECT_TRUE(WaitForUninstallerCopy(uninstaller.pid));
+    EXPECT_EQ(4u, uninstaller.code) << "the user's own files were kept";
+    EXPECT_TRUE(Exists(mine));
+    EXPECT_FALSE(Exists(appDir + "\\uninstall.exe"));
+    // Only the user's file and the folders that hold it are left.
+    ASSERT_TRUE(DeleteFileA(mine.c_str()));
+    for (const std::string& folder : {appDir + "\\Links", appDir, top})
+        EXPECT_TRUE(RemoveDirectoryA(folder.c_str())) << folder << " held more";
+    ExpectAsBefore();
+}
+
 TEST_F(RoundTrip, KorvanePackageInstallsAndUninstallsWithNothingLeftBehind)
 {
     KorvaneTraces traces;

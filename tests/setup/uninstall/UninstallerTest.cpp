@@ -244,4 +244,24 @@ TEST(Uninstaller, StepsAfterTheUninstallersOwnAreLeftForAfterItEnds)
     EXPECT_EQ(folder.Path(), outcome.afterExit[1].target);
 }
 
+// A folder left for after the uninstaller's end that holds a folder which stayed is
+// named with it at once: it will stay too, and the uninstaller's own file is no reason.
+TEST(Uninstaller, FoldersAboveAKeptFolderAreNamedBeforeTheUninstallerEnds)
+{
+    TestFolder folder;
+    CreateDirectoryA((folder / "Links").c_str(), nullptr);
+    folder.WriteRaw("Links\\mine.ldb", "the user's own");
+    folder.WriteRaw("uninstall.exe", "x");
+    const UninstallPlan plan = PlanOf({{StepKind::RemoveFolder, folder / "Links"},
+                                       {StepKind::RemoveSelf, folder / "uninstall.exe"},
+                                       {StepKind::RemoveFolder, folder.Path()}});
+    UninstallOutcome outcome = CarryOut(plan, nullptr);
+    ASSERT_EQ(2u, outcome.keptFolders.size());
+    EXPECT_EQ(folder / "Links", outcome.keptFolders[0].folder);
+    EXPECT_EQ(folder.Path(), outcome.keptFolders[1].folder);
+    EXPECT_EQ(std::vector<std::string>{"Links"}, outcome.keptFolders[1].names);
+    EXPECT_EQ(UninstallExitOwnFilesKept, UninstallExitCodeOf(plan, outcome));
+    EXPECT_NE(std::string::npos, ClosingText(plan, outcome).find(folder.Path() + " (Links)"));
+}
+
 }  // namespace
