@@ -4,10 +4,9 @@
 #include <string>
 
 enum SetupExitCode : int {
+    // Installed; also when the user left the wizard or the reinstall question ended
+    // setup (as the installer always answered those).
     SetupExitDone = 0,
-    // The user left the wizard, or the system check stopped setup, before the
-    // installation ran to its end.
-    SetupExitCancelled = 1,
     // setup.zip is empty, no zip archive, truncated or damaged; nothing was installed.
     SetupExitBadArchive = 2,
     // A member of setup.zip failed its CRC: the installation is incomplete and
@@ -27,8 +26,7 @@ enum SetupExitCode : int {
 
 inline std::string SetupExitCodesText()
 {
-    return "0\tinstalled\r\n"
-           "1\tcancelled before the installation was complete\r\n"
+    return "0\tinstalled (or left by the user)\r\n"
            "2\tsetup.zip is empty, no zip archive, truncated or damaged; nothing installed\r\n"
            "3\ta member of setup.zip is damaged; error.log names it\r\n"
            "4\tinstalled, but records failed; error.log lists them\r\n"
