@@ -245,10 +245,16 @@ TEST(SetupProgram, PackageThatCannotBeInstalledStopsAndSaysWhy)
 }
 
 // The caption and texts of a message box of the process, "|" after each; empty
-// when none came.
-std::string BoxTexts(DWORD pid, HWND& box)
+// when none came. With a caption, only a box of that caption counts (the progress
+// page is a dialog too).
+std::string BoxTexts(DWORD pid, HWND& box, const char* caption = nullptr)
 {
-    box = robot::WaitForWindow(MessageBoxOf(pid), kTimeoutMs);
+    robot::WindowQuery query = MessageBoxOf(pid);
+    if (caption) {
+        query.caption = caption;
+        query.hasCaption = true;
+    }
+    box = robot::WaitForWindow(query, kTimeoutMs);
     std::string texts;
     if (box) {
         texts = robot::GetText(box) + "|";
@@ -326,6 +332,26 @@ TEST(SetupProgram, SilentInstallationTellsByExitCodeAndLogFile)
         }
         TestFolder::Remove(target);
     }
+}
+
+// Without /S the damaged member is told in a message box as setup ends.
+TEST(SetupProgram, DamagedMemberIsToldInAMessageBoxAsSetupEnds)
+{
+    SetupFolder setup;
+    setup.WriteMinimalPackage({"SetupType=1", "[APPLICATION_FILES]", "1,tool.txt,%AppDir%\\tool.txt"});
+    setup.Folder().WriteRaw("setup.zip", StoredZip("tool.txt", "hello", 0x12345678u));
+    Child child(setup.CommandLine(), setup.Folder().Path());
+    ASSERT_TRUE(child.Started());
+    HWND box = nullptr;
+    const std::string texts = BoxTexts(child.Id(), box, "Error");
+    ASSERT_NE(nullptr, box) << "no message box";
+    EXPECT_EQ(0u, texts.find("Error|")) << texts;
+    EXPECT_NE(std::string::npos, texts.find("damaged")) << texts;
+    EXPECT_NE(std::string::npos, texts.find("\r\ntool.txt")) << texts;
+    ASSERT_TRUE(robot::PressControl(box, IDOK));
+    EXPECT_EQ(3u, child.Wait());
+    EXPECT_FALSE(setup.Folder().Exists("tool.txt"));
+    EXPECT_EQ("Damaged archive member:tool.txt\r\n", setup.Folder().Read("error.log"));
 }
 
 TEST(SetupProgram, UsageShowsOptionsAndExitCodes)
