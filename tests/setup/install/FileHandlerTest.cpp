@@ -429,13 +429,25 @@ TEST_F(FileRecords, RefusedTargetGoesToWinInitOnThe9xFamily) {
     DeleteFileA(temporary.c_str());
 
     SetFileAttributesA(WinInitPath().c_str(), FILE_ATTRIBUTE_READONLY);
+    // A temporary folder of the test's own: other test programs make and remove
+    // temporary files of the same pattern in the shared one meanwhile.
+    const std::string ownTemp = temp_ / "Temp";
+    ASSERT_TRUE(CreateDirectoryA(ownTemp.c_str(), nullptr));
+    char tmp[MAX_PATH] = {}, tempVariable[MAX_PATH] = {};
+    GetEnvironmentVariableA("TMP", tmp, MAX_PATH);
+    GetEnvironmentVariableA("TEMP", tempVariable, MAX_PATH);
+    SetEnvironmentVariableA("TMP", ownTemp.c_str());
+    SetEnvironmentVariableA("TEMP", ownTemp.c_str());
     std::vector<std::string> temporaries = TemporaryFiles();
     {
         HeldFile held(target, 0);
         FileHandler files(log_, nullptr);
         files.Apply("x,New.dll," + target + ",0,3");
     }
-    EXPECT_EQ(TemporaryFiles(), temporaries);
+    const std::vector<std::string> after = TemporaryFiles();
+    SetEnvironmentVariableA("TMP", tmp[0] ? tmp : nullptr);
+    SetEnvironmentVariableA("TEMP", tempVariable[0] ? tempVariable : nullptr);
+    EXPECT_EQ(after, temporaries);
     EXPECT_EQ(Section(log_, "[APPFILES]"), (Lines{target, target})) << "the record still counts";
 }
 
