@@ -97,7 +97,7 @@ public:
             RegistryHandler registry(log, errors);
             FileTypeHandler fileTypes(registry);
             ShortcutHandler shortcuts([this](std::string& text) { Expand(text); }, log, errors, nullptr);
-            IniFileHandler iniFiles(errors);
+            IniFileHandler iniFiles(errors, &log);
             for (const auto& s : kSections) {
                 RecordHandler& handler = s.kind == Kind::Folders ? static_cast<RecordHandler&>(folders)
                                          : s.kind == Kind::Files ? files

@@ -9,6 +9,7 @@
 #include "IniFile.h"
 #include "InstallLog.h"
 #include "RecordFields.h"
+#include "RegistryHandler.h"
 #include "UninstallPlan.h"
 
 #include <windows.h>
@@ -230,6 +231,33 @@ private:
             FUZZ_CHECK(NamedIn({LogSection::AppFolders, LogSection::AppDir}, t), "a folder the log does not name: " + t);
             CheckPath(t, true);
             break;
+        case StepKind::RemoveValue: {
+            FUZZ_CHECK(NamedIn({LogSection::RegValues}, t), "a value the log does not name: " + t);
+            std::string root, path, name;
+            FUZZ_CHECK(SplitValueEntry(t, root, path, name), "not a value: " + t);
+            FUZZ_CHECK(root == "HKCR" || root == "HKCU" || root == "HKLM" || root == "HKU", "a value of no root: " + t);
+            FUZZ_CHECK(!path.empty() && path.find("\\\\") == std::string::npos && path.front() != '\\' &&
+                           path.back() != '\\',
+                       "a value of no key: " + t);
+            std::string below = Upper(path);
+            if (root == "HKU") below.erase(0, std::min(below.size(), below.find('\\') + 1));
+            for (const char* settings : {"SYSTEM", "SAM", "SECURITY", "ENVIRONMENT", "CONTROL PANEL",
+                                         "SOFTWARE\\MICROSOFT\\WINDOWS NT\\CURRENTVERSION\\PROFILELIST",
+                                         "SOFTWARE\\MICROSOFT\\WINDOWS\\CURRENTVERSION\\EXPLORER\\SHELL FOLDERS",
+                                         "SOFTWARE\\MICROSOFT\\WINDOWS\\CURRENTVERSION\\EXPLORER\\USER SHELL FOLDERS"})
+                FUZZ_CHECK(!AtOrInside(below, settings), "a value of the system's settings: " + t);
+            break;
+        }
+        case StepKind::RemoveIniEntry: {
+            FUZZ_CHECK(NamedIn({LogSection::IniEntries}, t), "an INI entry the log does not name: " + t);
+            const std::vector<std::string> fields = SplitRecord(t);
+            FUZZ_CHECK(fields.size() == 2 || fields.size() == 3, "not an INI section or key: " + t);
+            for (size_t n = 1; n < fields.size(); ++n)
+                FUZZ_CHECK(!fields[n].empty() && fields[n].find_first_of("[]") == std::string::npos,
+                           "not an INI section or key: " + t);
+            CheckPath(fields[0], false);
+            break;
+        }
         }
     }
 

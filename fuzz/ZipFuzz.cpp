@@ -1,6 +1,8 @@
 // Fuzz target: setup's archive reader on damaged archives (sizes, offsets, names, methods,
-// CRCs), through ZipReader directly and through the file record handler. Whatever a member is
-// called ("..\evil.txt", "C:\abs.txt"), only the record's target may be written.
+// CRCs), through the whole-archive check, ZipReader directly and the file record handler
+// (each record applied twice, the second over the first's file). Whatever a member is
+// called ("..\evil.txt", "C:\abs.txt"), only the record's target may be written, and a
+// member that fails leaves nothing beside it.
 #include "FuzzDriver.h"
 #include "Sandbox.h"
 
@@ -91,10 +93,15 @@ public:
                 if (!p.empty() && p.compare(0, work.size(), work) != 0 && !Exists(p)) escapes.insert(p);
         }
 
+        // The check setup makes before it shows anything: an archive it lets pass must be
+        // one the reader opens, or the installation would find no archive after all.
+        std::string member;
+        const ArchiveProblem problem = CheckArchive(archive, &member);
         int extracted = 0;
         std::set<std::string> allowed = {"in\\", "in\\archive.zip " + std::to_string(input.size()), "out\\"};
         {
             ZipReader reader(archive);
+            FUZZ_CHECK(problem != ArchiveProblem::None || reader.IsOpen(), "the check passed an archive that does not open");
             if (!reader.IsOpen()) return fuzz::Outcome::Refused;
             int n = 0;
             for (const std::string& name : names) {
@@ -107,8 +114,10 @@ public:
             FileHandler files(log, nullptr, archive);
             // A comma or a zero in the name would move the target to another field of the record.
             for (const std::string& name : {*names.begin(), *names.rbegin()})
-                if (name.find_first_of(std::string(",\0", 2)) == std::string::npos)
+                if (name.find_first_of(std::string(",\0", 2)) == std::string::npos) {
                     files.Apply("1," + name + "," + record + "\\target.txt,0,0");
+                    files.Apply("1," + name + "," + record + "\\target.txt,0,0");
+                }
         }
         for (const std::string& entry : fuzz::TreeListing(work)) {
             bool known = allowed.count(entry) || entry == "rec\\" || entry.compare(0, 15, "rec\\target.txt ") == 0 ||

@@ -27,6 +27,10 @@ const char* FileErrorText(FileErrorCode code)
     case FileErrorMissingValue: return "A value setup needs is missing";
     case FileErrorCommaInFolder: return "The target folder cannot hold a comma";
     case FileErrorNotFullPath: return "The target folder is not a full path";
+    case FileErrorArchiveEmpty: return "The installation archive is empty";
+    case FileErrorArchiveNotZip: return "The installation archive is not a zip archive";
+    case FileErrorArchiveTruncated: return "The installation archive is truncated";
+    case FileErrorArchiveDamaged: return "The installation archive is damaged";
     default: return "Unknown error";
     }
 }

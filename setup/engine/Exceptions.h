@@ -34,6 +34,11 @@ enum : FileErrorCode {
     FileErrorMissingValue = 10,
     FileErrorCommaInFolder = 11,
     FileErrorNotFullPath = 12,
+    // setup.zip cannot be installed from; the name is the archive's full path.
+    FileErrorArchiveEmpty = 13,
+    FileErrorArchiveNotZip = 14,
+    FileErrorArchiveTruncated = 15,
+    FileErrorArchiveDamaged = 16,
 };
 
 // The text of a file error code ("Unknown error" for codes outside the table).

@@ -113,19 +113,29 @@ void FileHandler::Apply(const std::string& record) {
     if (error != 0 && error != ERROR_ALREADY_EXISTS) return;
 
     const bool logged = !(flags & FileFlagNoLog);
-    if (logged && GetFileAttributesA(target.c_str()) == INVALID_FILE_ATTRIBUTES) {
+    ExtractResult result = ExtractResult::Done;
+    if (GetFileAttributesA(target.c_str()) == INVALID_FILE_ATTRIBUTES) {
         // A new file is named before it is written; one that cannot be written
-        // whole is not left behind half written and unnamed.
-        if (!RecordAhead(log_, &InstallLog::RecordFile, target, [&] {
-                if (Install(entry, target, mode)) return true;
-                DeleteFileA(target.c_str());
-                return false;
-            }))
+        // whole is not left behind, half written or unnamed.
+        auto install = [&] {
+            result = Install(entry, target, mode);
+            if (result == ExtractResult::Done) return true;
+            DeleteFileA(target.c_str());
+            return false;
+        };
+        if (logged ? !RecordAhead(log_, &InstallLog::RecordFile, target, install) : !install()) {
+            if (result == ExtractResult::Damaged) ReportDamaged(entry);
             return;
+        }
     } else {
-        if (!Install(entry, target, mode)) return;
+        result = Install(entry, target, mode);
+        if (result != ExtractResult::Done) {
+            if (result == ExtractResult::Damaged) ReportDamaged(entry);
+            return;
+        }
         if (logged) log_.RecordFile(target);
     }
+    CountInstalled(target);
     if (flags & FileFlagShared) IncrementSharedDllCount(target);
     if (flags & FileFlagRegister) {
         // Named first: what the library registers is undone by unregistering it.
@@ -137,6 +147,21 @@ void FileHandler::Apply(const std::string& record) {
     }
 }
 
+void FileHandler::ReportDamaged(const std::string& entry) {
+    damaged_.push_back(entry);
+    if (errors_) errors_->Add("Damaged archive member:", entry);
+}
+
+void FileHandler::CountInstalled(const std::string& target) {
+    std::string key = target;
+    for (char& c : key)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    if (!counted_.insert(key).second) return;
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (GetFileAttributesExA(target.c_str(), GetFileExInfoStandard, &data))
+        installedBytes_ += (static_cast<unsigned long long>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+}
+
 void FileHandler::ShowStatus(const std::string& target) {
     // Each text is a message the page's thread must answer before the run goes on;
     // with setup's pause per record every file is shown, without it not all are.
@@ -146,24 +171,49 @@ void FileHandler::ShowStatus(const std::string& target) {
     statusTime_ = GetTickCount();
 }
 
-bool FileHandler::Install(const std::string& entry, const std::string& target, int mode) {
-    if (GetFileAttributesA(target.c_str()) == INVALID_FILE_ATTRIBUTES || mode == 0)
-        return zip_.ExtractEntry(entry, target);
-    if (mode < 0 || mode > 6) return true;
+ExtractResult FileHandler::Install(const std::string& entry, const std::string& target, int mode) {
+    if (GetFileAttributesA(target.c_str()) == INVALID_FILE_ATTRIBUTES) return zip_.Extract(entry, target);
+    if (mode == 0) return ExtractBeside(entry, target);
+    if (mode < 0 || mode > 6) return ExtractResult::Done;
     return Overwrite(entry, target, mode);
 }
 
-bool FileHandler::Overwrite(const std::string& entry, const std::string& target, int mode) {
+ExtractResult FileHandler::ExtractBeside(const std::string& entry, const std::string& target) {
+    // The member is written whole beside the file it replaces and only then renamed
+    // over it: a damaged member, a full disk or a kill leave the old file as it was.
+    // The file beside is named in the log while it exists.
+    const std::string beside = target + "." + std::to_string(GetCurrentProcessId()) + ".new";
+    const InstallLog::Mark mark = log_.GetMark();
+    log_.RecordFile(beside);
+    log_.Flush();
+    ExtractResult result = zip_.Extract(entry, beside);
+    if (result == ExtractResult::Done) {
+        DWORD attributes = GetFileAttributesA(target.c_str());
+        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY))
+            SetFileAttributesA(target.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY);
+        if (!MoveFileExA(beside.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+            // The 9x family has no replacing rename.
+            if (GetLastError() != ERROR_CALL_NOT_IMPLEMENTED || !CopyFileA(beside.c_str(), target.c_str(), FALSE))
+                result = ExtractResult::CannotWrite;
+        }
+    }
+    DeleteFileA(beside.c_str());
+    log_.Rollback(mark);
+    return result;
+}
+
+ExtractResult FileHandler::Overwrite(const std::string& entry, const std::string& target, int mode) {
     std::string temporary = NewTemporaryFile();
-    if (temporary.empty()) return false;
-    if (!zip_.ExtractEntry(entry, temporary)) {
+    if (temporary.empty()) return ExtractResult::CannotWrite;
+    ExtractResult extracted = zip_.Extract(entry, temporary);
+    if (extracted != ExtractResult::Done) {
         DeleteFileA(temporary.c_str());
-        return false;
+        return extracted;
     }
     ReplaceResult result = ReplaceResult::NotReplaced;
     if (ShouldReplace(mode, temporary, target)) result = ReplaceFile(temporary, target, family_, restartNeeded_);
     if (result != ReplaceResult::ScheduledAtRestart) DeleteFileA(temporary.c_str());
-    return true;
+    return ExtractResult::Done;
 }
 
 std::string SetupProgramFolder() {

@@ -2,6 +2,7 @@
 // files unpacked from setup.zip under the overwrite rules.
 #pragma once
 
+#include "ErrorLog.h"
 #include "InstallLog.h"
 #include "RecordHandler.h"
 #include "ReplaceFile.h"
@@ -10,6 +11,8 @@
 #include <windows.h>
 
 #include <string>
+#include <unordered_set>
+#include <vector>
 
 class FolderHandler : public RecordHandler {
 public:
@@ -47,12 +50,24 @@ public:
     // A file in use was replaced, or scheduled to be, on the NT family.
     bool RestartNeeded() const { return restartNeeded_; }
 
+    // Where a damaged member is reported ("Damaged archive member:" and its name);
+    // without it the member is only listed in DamagedMembers.
+    void ReportTo(ErrorLog* errors) { errors_ = errors; }
+    // The members whose data failed to inflate or its CRC, in the order met.
+    const std::vector<std::string>& DamagedMembers() const { return damaged_; }
+    // Bytes of every file the records installed or kept (each file once), for
+    // the size the uninstall entry shows.
+    unsigned long long InstalledBytes() const { return installedBytes_; }
+
 private:
     static const DWORD kStatusIntervalMs = 40;
 
     void ShowStatus(const std::string& target);
-    bool Install(const std::string& entry, const std::string& target, int mode);
-    bool Overwrite(const std::string& entry, const std::string& target, int mode);
+    ExtractResult Install(const std::string& entry, const std::string& target, int mode);
+    ExtractResult ExtractBeside(const std::string& entry, const std::string& target);
+    ExtractResult Overwrite(const std::string& entry, const std::string& target, int mode);
+    void CountInstalled(const std::string& target);
+    void ReportDamaged(const std::string& entry);
 
     ZipReader zip_;
     InstallLog& log_;
@@ -61,6 +76,10 @@ private:
     DWORD statusTime_ = 0;
     WindowsFamily family_;
     bool restartNeeded_ = false;
+    ErrorLog* errors_ = nullptr;
+    std::vector<std::string> damaged_;
+    std::unordered_set<std::string> counted_;
+    unsigned long long installedBytes_ = 0;
 };
 
 // The folder that holds the running program, without a trailing backslash.

@@ -5,6 +5,46 @@
 
 #include <windows.h>
 
+#include <vector>
+
+namespace {
+
+std::string Folded(std::string text) {
+    for (char& c : text)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return text;
+}
+
+}  // namespace
+
+bool IniSectionExists(const std::string& file, const std::string& section) {
+    // The names come as a list of texts each ended by a zero; a buffer that was too
+    // small is filled to its size less two.
+    std::vector<char> names(4096);
+    for (;;) {
+        DWORD length = GetPrivateProfileSectionNamesA(names.data(), static_cast<DWORD>(names.size()), file.c_str());
+        if (length + 2 < names.size() || names.size() >= (1u << 24)) {
+            names.resize(length + 1);
+            break;
+        }
+        names.assign(names.size() * 4, '\0');
+    }
+    for (size_t at = 0; at < names.size() && names[at];) {
+        const std::string name(&names[at]);
+        if (lstrcmpiA(name.c_str(), section.c_str()) == 0) return true;
+        at += name.size() + 1;
+    }
+    return false;
+}
+
+bool IniKeyExists(const std::string& file, const std::string& section, const std::string& key) {
+    // A default no value can have: a line break.
+    const char missing[] = "\n";
+    char value[4];
+    GetPrivateProfileStringA(section.c_str(), key.c_str(), missing, value, sizeof value, file.c_str());
+    return std::string(value) != missing;
+}
+
 void IniFileHandler::Apply(const std::string& record) {
     std::vector<std::string> fields = SplitRecord(record);
     std::string file = RecordField(fields, 0);
@@ -15,6 +55,27 @@ void IniFileHandler::Apply(const std::string& record) {
             return;
         }
     }
-    WritePrivateProfileStringA(RecordField(fields, 1).c_str(), RecordField(fields, 2).c_str(),
-                               RecordField(fields, 3).c_str(), file.c_str());
+    const std::string section = RecordField(fields, 1), key = RecordField(fields, 2);
+    auto write = [&] {
+        return WritePrivateProfileStringA(section.c_str(), key.c_str(), RecordField(fields, 3).c_str(),
+                                          file.c_str()) != FALSE;
+    };
+    if (!log_ || made_.count(Folded(file))) {
+        write();
+        return;
+    }
+    const InstallLog::Mark mark = log_->GetMark();
+    if (GetFileAttributesA(file.c_str()) == INVALID_FILE_ATTRIBUTES) {
+        log_->RecordApplicationFile(file);
+        made_.insert(Folded(file));
+    } else if (!section.empty()) {
+        if (!IniSectionExists(file, section)) log_->RecordIniEntry(file + "," + section);
+        if (!key.empty() && !IniKeyExists(file, section, key)) log_->RecordIniEntry(file + "," + section + "," + key);
+    }
+    // Named on disk before it is written.
+    log_->Flush();
+    if (!write()) {
+        made_.erase(Folded(file));
+        log_->Rollback(mark);
+    }
 }

@@ -2,13 +2,19 @@
 #pragma once
 
 #include "ErrorLog.h"
+#include "InstallLog.h"
 #include "RecordHandler.h"
 
-// INI entries are not recorded for the uninstaller, and a failed write goes
-// unreported; only a record the handler refuses leaves an error line.
+#include <string>
+#include <unordered_set>
+
+// A failed write goes unreported; only a record the handler refuses leaves an
+// error line. With an install log, what a record adds is named there first: a file
+// it makes as an application file, a section or key it adds to a file that existed
+// in the log's INI section, so the uninstaller takes exactly that away again.
 class IniFileHandler : public RecordHandler {
 public:
-    explicit IniFileHandler(ErrorLog& errors) : errors_(errors) {}
+    explicit IniFileHandler(ErrorLog& errors, InstallLog* log = nullptr) : errors_(errors), log_(log) {}
 
     // file,section,key,value; an empty value writes the key with no value. A
     // record with a text longer than kLongestText is refused.
@@ -20,4 +26,12 @@ public:
 
 private:
     ErrorLog& errors_;
+    InstallLog* log_;
+    // Files this handler made (names folded): what is added to them goes with them.
+    std::unordered_set<std::string> made_;
 };
+
+// Whether the file has the section, or the section the key (names compared as the
+// profile functions compare them, ignoring case).
+bool IniSectionExists(const std::string& file, const std::string& section);
+bool IniKeyExists(const std::string& file, const std::string& section, const std::string& key);

@@ -8,8 +8,8 @@
 
 namespace {
 
-const char* const kSectionNames[] = {"COMMON", "SHAREDFILES", "STDFILES", "APPFILES", "APPFOLDERS",
-                                     "APPDIR", "REGENTRY",    "REGDLLS",  "RUNAPPS"};
+const char* const kSectionNames[] = {"COMMON", "SHAREDFILES", "STDFILES",   "APPFILES",  "APPFOLDERS", "APPDIR",
+                                     "REGENTRY", "REGDLLS",   "RUNAPPS",   "INIENTRIES", "REGVALUES"};
 
 const int kCloseAttempts = 25;
 
@@ -90,6 +90,8 @@ void InstallLog::RecordApplicationFile(const std::string& path) { Add(LogSection
 void InstallLog::RecordLibrary(const std::string& path) { Add(LogSection::RegDlls, path); }
 void InstallLog::RecordKey(const std::string& rootAndKey) { Add(LogSection::RegEntry, rootAndKey); }
 void InstallLog::RecordRun(const std::string& line) { Add(LogSection::RunApps, line); }
+void InstallLog::RecordIniEntry(const std::string& line) { Add(LogSection::IniEntries, line); }
+void InstallLog::RecordValue(const std::string& line) { Add(LogSection::RegValues, line); }
 
 InstallLog::Mark InstallLog::GetMark() const {
     Mark mark;
@@ -125,6 +127,9 @@ std::string InstallLog::DiskText() const { return TextOf(!closed_); }
 std::string InstallLog::TextOf(bool withAnnounced) const {
     std::string text;
     for (size_t s = 0; s < sections_.size(); ++s) {
+        if (s > Index(kLastAlwaysWrittenSection) && sections_[s].empty() &&
+            (!withAnnounced || announced_[s].empty()))
+            continue;
         text += "[";
         text += kSectionNames[s];
         text += "]\r\n";

@@ -14,8 +14,19 @@ enum InstallCategory {
     CategoryShared = 2,
 };
 
-// The sections of setup.log, in the order of the file.
-enum class LogSection { Common, SharedFiles, StdFiles, AppFiles, AppFolders, AppDir, RegEntry, RegDlls, RunApps, Count };
+// The sections of setup.log, in the order of the file. The nine first are written
+// always; those after them only when they hold entries.
+enum class LogSection {
+    Common, SharedFiles, StdFiles, AppFiles, AppFolders, AppDir, RegEntry, RegDlls, RunApps,
+    // What INI records added to files that existed: "file,section" for a section,
+    // "file,section,key" for a key (the record's fields hold no comma).
+    IniEntries,
+    // Values that registry records wrote, where none was, into keys that existed:
+    // "ROOT,key,name", a comma inside the key or the name written "&comma;".
+    RegValues,
+    Count
+};
+const LogSection kLastAlwaysWrittenSection = LogSection::RunApps;
 // The section's name without brackets ("APPFILES").
 const char* LogSectionName(LogSection section);
 // The key of [COMMON] that names the product, and the [RUNAPPS] key of the
@@ -58,6 +69,8 @@ public:
     // rootAndKey: root text, a comma, the key path (HKLM,Software\Maker).
     void RecordKey(const std::string& rootAndKey);
     void RecordRun(const std::string& line);
+    void RecordIniEntry(const std::string& line);
+    void RecordValue(const std::string& line);
 
     // How far every section has come; Rollback drops what was recorded since.
     using Mark = std::array<size_t, static_cast<size_t>(LogSection::Count)>;

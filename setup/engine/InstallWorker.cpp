@@ -13,7 +13,9 @@
 
 #include <commctrl.h>
 
+#include <cstdio>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 // A benchmark may build this unit with its own pause; setup keeps 50 ms.
@@ -28,6 +30,14 @@ namespace {
 const WORD kInstallDoneCommand = 1048;
 
 std::atomic<bool> restartNeeded{false};
+
+std::mutex outcomeLock;
+RunOutcome lastOutcome;
+
+void PublishRunOutcome(const RunOutcome& outcome) {
+    std::lock_guard<std::mutex> lock(outcomeLock);
+    lastOutcome = outcome;
+}
 
 // Whether a %Name% reference to an existing variable is left in the text, found the
 // way expansion scans for them.
@@ -55,7 +65,31 @@ const char* const kUninstallRecords[] = {
     "\"%AppDir%\\uninstall.exe\"",
 };
 
+// What Windows and its tools read from an uninstall entry beyond the name and the
+// command, each from Setup.ini; a value with empty data is not written.
+const char* const kUninstallDetails[] = {
+    "value,HKLM,SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\%ProductName%,DisplayVersion,S,%ProductVersion%",
+    "value,HKLM,SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\%ProductName%,Publisher,S,%CompanyName%",
+    "value,HKLM,SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\%ProductName%,DisplayIcon,S,%DisplayIcon%",
+    "value,HKLM,SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\%ProductName%,InstallLocation,S,%AppDir%",
+    "value,HKLM,SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\%ProductName%,URLInfoAbout,S,%ProductURL%",
+    // setup can neither change nor repair an installation.
+    "value,HKLM,SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\%ProductName%,NoModify,D,1",
+    "value,HKLM,SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\%ProductName%,NoRepair,D,1",
+    "value,HKLM,SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\%ProductName%,QuietUninstallString,S,"
+    "\"%AppDir%\\uninstall.exe\" /S",
+};
+const char kEstimatedSizeRecord[] =
+    "value,HKLM,SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\%ProductName%,EstimatedSize,D,";
+
 }  // namespace
+
+RunOutcome LastRunOutcome() {
+    std::lock_guard<std::mutex> lock(outcomeLock);
+    return lastOutcome;
+}
+
+void ResetRunOutcome() { PublishRunOutcome(RunOutcome()); }
 
 bool IsRestartNeeded() { return restartNeeded; }
 void SetRestartNeeded(bool needed) { restartNeeded = needed; }
@@ -93,7 +127,9 @@ std::string InstallWorker::UninstallRecord(const char* record) const {
     // The values go in with their commas written as "&comma;": a product name or a
     // target folder with a comma would otherwise split the record's fields.
     std::string line = record;
-    for (const char* name : {"ProductName", "AddRemoveProgramsDescription", "AppDir"}) {
+    for (const char* name :
+         {"ProductName", "AddRemoveProgramsDescription", "AppDir", "ProductVersion", "CompanyName", "DisplayIcon",
+          "ProductURL"}) {
         const std::string reference = std::string("%") + name + "%";
         std::string value = config_.GetVariable(name, true);
         for (size_t at = value.find(','); at != std::string::npos; at = value.find(',', at))
@@ -105,16 +141,41 @@ std::string InstallWorker::UninstallRecord(const char* record) const {
     return line;
 }
 
+void InstallWorker::RegisterUninstallEntry(RegistryHandler& registry, unsigned long long installedBytes) {
+    for (const char* record : kUninstallRecords) registry.Apply(UninstallRecord(record));
+    config_.CopyIniValue("SETUP_INFO", "DisplayIcon");
+    for (const char* record : kUninstallDetails) registry.Apply(UninstallRecord(record));
+    // Kilobytes, rounded up; the record's number is hexadecimal.
+    char size[16];
+    std::snprintf(size, sizeof size, "%llx", (installedBytes + 1023) / 1024);
+    registry.Apply(UninstallRecord(kEstimatedSizeRecord) + size);
+}
+
 void InstallWorker::SetStatus(const char* text) const {
     if (statusText_) SendMessageA(statusText_, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text));
 }
 
 void InstallWorker::run() {
+    // A failed run ends where it is; the page moves on all the same, and setup
+    // tells what happened when it ends.
+    RunOutcome outcome;
+    outcome.end = RunOutcome::Failed;
+    outcome.errorLogPath = config_.GetAppDir() + "\\error.log";
     try {
         Install();
+        outcome.end = RunOutcome::Completed;
+    } catch (const StopRequested&) {
+        outcome.end = RunOutcome::Stopped;
+    } catch (const FileException& e) {
+        outcome.failure = e.Describe();
+    } catch (const WinException& e) {
+        outcome.failure = e.Describe();
     } catch (...) {
-        // A failed run ends where it is; the page moves on all the same.
+        outcome.failure = "Unknown";
     }
+    outcome.damagedMembers = damaged_;
+    outcome.errorLines = errorLines_;
+    PublishRunOutcome(outcome);
     PostMessageA(page_, WM_COMMAND, MAKEWPARAM(kInstallDoneCommand, 0), 0);
 }
 
@@ -192,6 +253,7 @@ void InstallWorker::Install() {
 
     auto files = std::make_unique<FileHandler>(log, statusText_);
     if (!files->ArchiveOpen()) throw FileException("setup.zip", FileErrorNotFound);
+    files->ReportTo(&errors);
     FolderHandler folders(log);
     const InstallCategory categories[] = {CategoryApplication, CategoryShared, CategorySystem};
     for (int group = 0; group < 3; ++group) {
@@ -200,6 +262,7 @@ void InstallWorker::Install() {
         ProcessSection(kSections[group * 2 + 1], *files);
     }
     SetRestartNeeded(files->RestartNeeded());
+    damaged_ = files->DamagedMembers();
 
     SetStatus("Create registry keys");
     auto registry = std::make_unique<RegistryHandler>(log, errors);
@@ -211,7 +274,7 @@ void InstallWorker::Install() {
                                   statusText_);
         ProcessSection("SHORTCUTS", shortcuts);
     }
-    IniFileHandler ini(errors);
+    IniFileHandler ini(errors, &log);
     ProcessSection("INI_FILES", ini);
     if (stopRequested_) throw StopRequested();
 
@@ -221,10 +284,7 @@ void InstallWorker::Install() {
         if (config_.IsVariableTrue("EnableUninstaller")) {
             // Without a product name the entry would be the Uninstall key itself.
             if (product.empty()) registry->ReportKey("SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\");
-            for (const char* record : kUninstallRecords) {
-                if (product.empty()) break;
-                registry->Apply(UninstallRecord(record));
-            }
+            if (!product.empty()) RegisterUninstallEntry(*registry, files->InstalledBytes());
         }
         WriteUserDataKey(*registry, config_.GetCompanyName(), product, config_.GetProductVersion(),
                          config_.GetAppDir(), config_.GetProgramGroup(), SetupProgramFolder());
@@ -237,6 +297,7 @@ void InstallWorker::Install() {
 
     registry.reset();
     files.reset();
+    errorLines_ = errors.GetLines();
     const InstallLog::Mark beforeErrors = log.GetMark();
     try {
         errors.Close();

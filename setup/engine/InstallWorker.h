@@ -8,10 +8,12 @@
 
 #include <atomic>
 #include <string>
+#include <vector>
 
 class ErrorLog;
 class InstallLog;
 class RecordHandler;
+class RegistryHandler;
 class SetupConfig;
 
 class InstallWorker : public thread::Thread {
@@ -41,6 +43,7 @@ private:
     // One record done; now posts what has gathered at once.
     void Step(bool now);
     std::string UninstallRecord(const char* record) const;
+    void RegisterUninstallEntry(RegistryHandler& registry, unsigned long long installedBytes);
 
     HWND page_;
     SetupConfig& config_;
@@ -55,7 +58,29 @@ private:
     static const DWORD kStepIntervalMs = 40;
     int steps_ = 0;
     DWORD lastStep_ = 0;
+    std::vector<std::string> damaged_;
+    std::vector<std::string> errorLines_;
 };
+
+// How the last installation run of the process ended: setup's exit code and its
+// closing message are made from it.
+struct RunOutcome {
+    enum End {
+        NotStarted,  // no run began (the user left before the progress page)
+        Stopped,     // the user's Exit stopped the run before its end
+        Failed,      // something ended the run early: failure says what
+        Completed,   // every record was applied (each may still have failed)
+    };
+    End end = NotStarted;
+    std::string failure;
+    // Members of setup.zip that failed their CRC or did not inflate.
+    std::vector<std::string> damagedMembers;
+    // The lines the run wrote to error.log (the damaged members' among them).
+    std::vector<std::string> errorLines;
+    std::string errorLogPath;
+};
+RunOutcome LastRunOutcome();
+void ResetRunOutcome();
 
 // Set after the file sections when a file in use is replaced at the next
 // restart; setup asks to restart Windows when it ends.

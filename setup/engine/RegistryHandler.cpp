@@ -76,7 +76,44 @@ bool WriteValue(HKEY key, const char* name, char type, const std::string& data) 
     }
 }
 
+std::string Folded(std::string text) {
+    for (char& c : text)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return text;
+}
+
+const std::string kCommaToken = "&comma;";
+
+std::string WithCommaTokens(std::string text) {
+    for (size_t at = text.find(','); at != std::string::npos; at = text.find(',', at + kCommaToken.size()))
+        text.replace(at, 1, kCommaToken);
+    return text;
+}
+
+std::string WithCommas(std::string text) {
+    for (size_t at = text.find(kCommaToken); at != std::string::npos; at = text.find(kCommaToken, at + 1))
+        text.replace(at, kCommaToken.size(), ",");
+    return text;
+}
+
+bool ValueExists(HKEY key, const char* name) {
+    return RegQueryValueExA(key, name, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
+}
+
 }  // namespace
+
+std::string ValueEntry(const std::string& rootText, const std::string& path, const std::string& name) {
+    return rootText + "," + WithCommaTokens(path) + "," + WithCommaTokens(name);
+}
+
+bool SplitValueEntry(const std::string& entry, std::string& rootText, std::string& path, std::string& name) {
+    std::vector<std::string> fields = SplitRecord(entry);
+    if (fields.size() != 3) return false;
+    rootText = fields[0];
+    path = WithCommas(fields[1]);
+    name = WithCommas(fields[2]);
+    return true;
+}
 
 HKEY RegistryRoot(const std::string& text) {
     if (text == "HKCR") return HKEY_CLASSES_ROOT;
@@ -96,7 +133,7 @@ void RegistryHandler::Apply(const std::string& record) {
     if (fields[0] == "key")
         ApplyKey(root, fields[1], fields[2]);
     else if (fields[0] == "value")
-        ApplyValue(root, fields[2], fields[3], fields[4], fields[5]);
+        ApplyValue(root, fields[1], fields[2], fields[3], fields[4], fields[5]);
     else
         errors_.Add("Invalid record type(need key or value):", fields[0]);
 }
@@ -104,7 +141,10 @@ void RegistryHandler::Apply(const std::string& record) {
 void RegistryHandler::ApplyKey(HKEY root, const std::string& rootText, const std::string& path) {
     const std::string entry = rootText + "," + path;
     if (KeyExists(root, path)) {
-        if (recordAllKeys_) log_.RecordKey(entry);
+        if (recordAllKeys_) {
+            log_.RecordKey(entry);
+            NoteOwnKey(rootText, path);
+        }
         return;
     }
     if (CreateKeyLevels(root, rootText, path)) return;
@@ -112,25 +152,43 @@ void RegistryHandler::ApplyKey(HKEY root, const std::string& rootText, const std
     if (recordAllKeys_) log_.RecordKey(entry);
 }
 
+void RegistryHandler::NoteOwnKey(const std::string& rootText, const std::string& path) {
+    ownKeys_.insert(Folded(rootText + "," + path));
+}
+
+bool RegistryHandler::IsOwnKey(const std::string& rootText, const std::string& path) const {
+    return ownKeys_.count(Folded(rootText + "," + path)) > 0;
+}
+
 bool RegistryHandler::CreateKeyLevels(HKEY root, const std::string& rootText, const std::string& path) {
     // Keys above the key that do not exist are made too, and undone with it.
     for (size_t slash = path.find('\\');; slash = path.find('\\', slash + 1)) {
         const std::string level = path.substr(0, slash);
-        if (!KeyExists(root, level) &&
-            !RecordAhead(log_, &InstallLog::RecordKey, rootText + "," + level, [&] { return CreateKey(root, level); }))
-            return false;
+        if (!KeyExists(root, level)) {
+            if (!RecordAhead(log_, &InstallLog::RecordKey, rootText + "," + level, [&] { return CreateKey(root, level); }))
+                return false;
+            NoteOwnKey(rootText, level);
+        }
         if (slash == std::string::npos) return true;
     }
 }
 
-void RegistryHandler::ApplyValue(HKEY root, const std::string& path, const std::string& name,
-                                 const std::string& type, const std::string& data) {
+void RegistryHandler::ApplyValue(HKEY root, const std::string& rootText, const std::string& path,
+                                 const std::string& name, const std::string& type, const std::string& data) {
     bool ok = false;
     ScopedKey key;
-    if (RegOpenKeyExA(root, path.c_str(), 0, KEY_SET_VALUE, key.Receive()) == ERROR_SUCCESS) {
+    if (RegOpenKeyExA(root, path.c_str(), 0, KEY_SET_VALUE | KEY_QUERY_VALUE, key.Receive()) == ERROR_SUCCESS) {
         if (type.empty() || data.empty()) return;
         char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(type[0])));
-        ok = WriteValue(key.Get(), name == "(Default)" ? nullptr : name.c_str(), letter, data);
+        const char* valueName = name == "(Default)" ? nullptr : name.c_str();
+        // A new value in a key that was there before is the installation's alone: it
+        // is named, and taken away again without the key. One that existed is
+        // another's, changed but never removed.
+        if (!IsOwnKey(rootText, path) && !log_.Imitation() && !ValueExists(key.Get(), valueName))
+            ok = RecordAhead(log_, &InstallLog::RecordValue, ValueEntry(rootText, path, name),
+                             [&] { return WriteValue(key.Get(), valueName, letter, data); });
+        else
+            ok = WriteValue(key.Get(), valueName, letter, data);
     }
     if (!ok)
         errors_.Add("Cannot create value:", "key='" + path + "' value name='" + name + "' value type='" + type +

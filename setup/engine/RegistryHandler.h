@@ -8,6 +8,7 @@
 #include <windows.h>
 
 #include <string>
+#include <unordered_set>
 
 // Root texts HKCR, HKCU, HKLM, HKU (exact case); null for any other text.
 HKEY RegistryRoot(const std::string& text);
@@ -41,13 +42,23 @@ public:
 
 private:
     void ApplyKey(HKEY root, const std::string& rootText, const std::string& path);
-    void ApplyValue(HKEY root, const std::string& path, const std::string& name, const std::string& type,
-                    const std::string& data);
+    void ApplyValue(HKEY root, const std::string& rootText, const std::string& path, const std::string& name,
+                    const std::string& type, const std::string& data);
+    void NoteOwnKey(const std::string& rootText, const std::string& path);
+    bool IsOwnKey(const std::string& rootText, const std::string& path) const;
 
     InstallLog& log_;
     ErrorLog& errors_;
     bool recordAllKeys_ = false;
+    // Keys this installation made or names in the log (folded): their values go with
+    // them. A value written anew into any other key is logged by itself.
+    std::unordered_set<std::string> ownKeys_;
 };
+
+// The [REGVALUES] entry of a value: "ROOT,key,name" with a comma inside the key or
+// the name written "&comma;"; SplitValueEntry reads it back (false when it is none).
+std::string ValueEntry(const std::string& rootText, const std::string& path, const std::string& name);
+bool SplitValueEntry(const std::string& entry, std::string& rootText, std::string& path, std::string& name);
 
 class FileTypeHandler : public RecordHandler {
 public:

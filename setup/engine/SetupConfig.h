@@ -80,6 +80,12 @@ public:
 
     // --- Wizard pages.
     bool IsUnattended() const { return unattended_; }
+    // Makes the run unattended whatever SetupType says (setup /S).
+    void SetUnattended()
+    {
+        unattended_ = true;
+        BuildPageTable();
+    }
     bool IsPageEnabled(int page) const;
     int GetFirstPage() const { return firstPage_; }
     int GetCurrentPage() const { return currentPage_; }

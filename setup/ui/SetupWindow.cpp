@@ -283,7 +283,8 @@ bool SetupWindow::CheckSystemRequirements()
 
 void SetupWindow::ExitSetup()
 {
-    if (IsRestartNeeded()) {
+    // setup /S asks nothing: its exit code tells that a restart is needed.
+    if (IsRestartNeeded() && !config_.IsVariableTrue("Silent")) {
         if (MessageBoxA(handle_, config_.GetString(11).c_str(), config_.GetString(10).c_str(),
                         MB_ICONQUESTION | MB_YESNO) == IDYES)
             requestRestart_();

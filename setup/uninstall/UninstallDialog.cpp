@@ -12,8 +12,6 @@ namespace {
 
 const UINT kProgressMessage = WM_APP + 1;
 const UINT kDoneMessage = WM_APP + 2;
-// The closing notice lists this many of the parts that stayed.
-const size_t kListedParts = 8;
 
 // The plan carried out off the dialog's thread, so that its window stays alive.
 class UninstallWorker : public thread::Thread {
@@ -63,6 +61,49 @@ void Start(HWND dialog, DialogState& state)
     }
 }
 
+// The closing notice may name many folders: the text grows downwards, the controls
+// below it and the window with it, up to most of the screen's height.
+void FitText(HWND dialog)
+{
+    HWND text = GetDlgItem(dialog, IDC_STATIC1);
+    RECT bounds;
+    GetWindowRect(text, &bounds);
+    const int width = bounds.right - bounds.left, height = bounds.bottom - bounds.top;
+    char buffer[8192] = {};
+    GetWindowTextA(text, buffer, sizeof buffer);
+    HDC dc = GetDC(text);
+    if (!dc)
+        return;
+    HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageA(text, WM_GETFONT, 0, 0)));
+    RECT needed = {0, 0, width, 0};
+    DrawTextA(dc, buffer, -1, &needed, DT_CALCRECT | DT_WORDBREAK | DT_EDITCONTROL | DT_NOPREFIX);
+    SelectObject(dc, old);
+    ReleaseDC(text, dc);
+    RECT work;
+    SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+    int grow = needed.bottom - height;
+    const int most = (work.bottom - work.top) * 3 / 5;
+    if (grow > most)
+        grow = most;
+    if (grow <= 0)
+        return;
+    POINT origin = {bounds.left, bounds.top};
+    ScreenToClient(dialog, &origin);
+    SetWindowPos(text, nullptr, origin.x, origin.y, width, height + grow, SWP_NOZORDER | SWP_NOACTIVATE);
+    for (int id : {IDC_PROGRESS, IDYES, IDNO, IDOK}) {
+        HWND control = GetDlgItem(dialog, id);
+        RECT place;
+        GetWindowRect(control, &place);
+        POINT at = {place.left, place.top};
+        ScreenToClient(dialog, &at);
+        SetWindowPos(control, nullptr, at.x, at.y + grow, 0, 0, SWP_NOZORDER | SWP_NOSIZE | SWP_NOACTIVATE);
+    }
+    RECT frame;
+    GetWindowRect(dialog, &frame);
+    SetWindowPos(dialog, nullptr, frame.left, frame.top, frame.right - frame.left, frame.bottom - frame.top + grow,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 void Finish(HWND dialog, DialogState& state)
 {
     if (!state.worker)
@@ -72,6 +113,7 @@ void Finish(HWND dialog, DialogState& state)
     state.finished = true;
     SendMessageA(GetDlgItem(dialog, IDC_PROGRESS), PBM_SETPOS, static_cast<WPARAM>(state.plan.steps.size()), 0);
     SetText(dialog, IDC_STATIC1, ClosingText(state.plan, state.outcome));
+    FitText(dialog);
     Show(dialog, IDOK, true);
     SendMessageA(dialog, DM_SETDEFID, IDOK, 0);
     SetFocus(GetDlgItem(dialog, IDOK));
@@ -127,26 +169,6 @@ INT_PTR CALLBACK DialogProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lpa
 }
 
 }  // namespace
-
-std::string ClosingText(const UninstallPlan& plan, const UninstallOutcome& outcome)
-{
-    std::string text;
-    if (outcome.kept.empty() && plan.refused.empty()) {
-        text = plan.Text("Text3", "%ProductName% has been removed from your computer.");
-    } else {
-        text = plan.Text("Error", "Some parts of %ProductName% could not be removed:");
-        std::vector<std::string> parts = outcome.kept;
-        for (const Refusal& refusal : plan.refused)
-            parts.push_back(refusal.entry + ": " + refusal.reason);
-        for (size_t i = 0; i < parts.size() && i < kListedParts; ++i)
-            text += "\r\n" + parts[i];
-        if (parts.size() > kListedParts)
-            text += "\r\n(" + std::to_string(parts.size() - kListedParts) + " more)";
-    }
-    if (outcome.restartNeeded)
-        text += "\r\n\r\n" + plan.Text("Restart", "Files in use are removed when Windows restarts.");
-    return text;
-}
 
 bool RunUninstallDialog(HINSTANCE instance, const UninstallPlan& plan, UninstallOutcome& outcome)
 {

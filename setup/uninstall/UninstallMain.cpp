@@ -1,12 +1,6 @@
 // uninstall.exe: removes what setup.log in its own folder (or the log named on the
-// command line) says the installation made.
-//
-//   uninstall [/S] [/plan] [log]
-//     /S     no question, no window; the exit code tells how it went
-//     /plan  prints what would be removed and what is refused; removes nothing
-//
-// Exit codes: 0 removed, 1 the user said No, 2 no uninstall information, 3 parts
-// stayed or entries were refused.
+// command line) says the installation made. Its options and exit codes are listed in
+// UsageText below (and UninstallExitCode in Uninstaller.h), which /? shows.
 #include "Handles.h"
 #include "IniFile.h"
 #include "ReplaceFile.h"
@@ -26,6 +20,60 @@ const char kCleanupOption[] = "/cleanup";
 const DWORD kCleanupWaitMs = 60 * 1000;
 
 bool IsOption(const std::string& arg, const char* option) { return lstrcmpiA(arg.c_str(), option) == 0; }
+
+// The spellings of "silent" that other installers taught people, with / or -.
+bool IsSilentOption(const std::string& arg)
+{
+    if (arg.size() < 2 || (arg[0] != '/' && arg[0] != '-'))
+        return false;
+    const std::string name = arg.compare(0, 2, "--") == 0 ? arg.substr(2) : arg.substr(1);
+    for (const char* silent : {"S", "SILENT", "VERYSILENT", "QUIET", "Q", "QN"}) {
+        if (IsOption(name, silent))
+            return true;
+    }
+    return false;
+}
+
+bool IsUsageOption(const std::string& arg)
+{
+    for (const char* usage : {"/?", "-?", "/h", "-h", "/help", "-help", "--help"}) {
+        if (IsOption(arg, usage))
+            return true;
+    }
+    return false;
+}
+
+const char kUsageText[] =
+    "uninstall [/S] [/plan] [log]\r\n"
+    "\r\n"
+    "/S\tremoves without a question or a window (also /SILENT, /VERYSILENT, /quiet, /Q, -s)\r\n"
+    "/plan\tprints what would be removed and what is refused; removes nothing\r\n"
+    "log\tthe setup.log to follow (default: the one beside the uninstaller)\r\n"
+    "/?\tshows this\r\n"
+    "\r\n"
+    "Exit codes:\r\n"
+    "0\tremoved\r\n"
+    "1\tthe user answered No\r\n"
+    "2\tno uninstall information\r\n"
+    "3\tentries of the log were refused and stay\r\n"
+    "4\tfolders that hold files not installed with the product stay\r\n"
+    "5\tparts could not be removed\r\n"
+    "3010\tremoved; files in use go when Windows restarts\r\n"
+    "1639\tthe command line was not understood\r\n";
+
+// Usage (and what was wrong) on the standard output when it leads somewhere, in a
+// message box otherwise, which a silent uninstaller never shows.
+void ShowUsage(const std::string& problem, bool silent)
+{
+    const std::string text = (problem.empty() ? std::string() : problem + "\r\n\r\n") + kUsageText;
+    HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+    if (out && out != INVALID_HANDLE_VALUE && GetFileType(out) != FILE_TYPE_UNKNOWN) {
+        DWORD written = 0;
+        WriteFile(out, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+    } else if (!silent) {
+        MessageBoxA(nullptr, text.c_str(), "Uninstall", (problem.empty() ? MB_ICONINFORMATION : MB_ICONWARNING) | MB_OK);
+    }
+}
 
 std::string ModulePath()
 {
@@ -124,16 +172,26 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
     if (args.size() >= 2 && IsOption(args[1], kCleanupOption))
         return Cleanup(args);
 
-    bool silent = false, planOnly = false;
+    bool silent = false, planOnly = false, usage = false;
     std::string self = ModulePath();
-    std::string logPath;
+    std::string logPath, problem;
     for (size_t i = 1; i < args.size(); ++i) {
-        if (IsOption(args[i], "/S"))
+        if (IsSilentOption(args[i]))
             silent = true;
         else if (IsOption(args[i], "/plan"))
             planOnly = true;
+        else if (IsUsageOption(args[i]))
+            usage = true;
+        else if (!args[i].empty() && (args[i][0] == '/' || args[i][0] == '-'))
+            problem = "Unknown option: " + args[i];
+        else if (!logPath.empty())
+            problem = "Only one log can be named: " + args[i];
         else
             logPath = args[i];
+    }
+    if (usage || !problem.empty()) {
+        ShowUsage(problem, silent);
+        return problem.empty() ? UninstallExitDone : UninstallExitBadCommandLine;
     }
     if (logPath.empty()) {
         logPath = self.substr(0, self.rfind('\\') + 1) + "setup.log";
@@ -156,24 +214,24 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
     const UninstallPlan plan = PlanUninstall(text, SystemPlanContext(logPath, self));
     if (planOnly) {
         WriteOut(DescribePlan(plan));
-        return plan.hasLog ? 0 : 2;
+        return plan.hasLog ? UninstallExitDone : UninstallExitNoLog;
     }
     if (!plan.hasLog) {
         if (!silent)
             ShowMissingLog(instance, plan, logPath);
-        return 2;
+        return UninstallExitNoLog;
     }
 
     UninstallOutcome outcome;
     if (silent) {
         outcome = CarryOut(plan, nullptr);
     } else if (!RunUninstallDialog(instance, plan, outcome)) {
-        return 1;
+        return UninstallExitDeclined;
     }
     if (!outcome.afterExit.empty() && !StartCleanupCopy(outcome.afterExit)) {
         // No copy could be started: the system removes what is left at the next restart.
         for (const PlanStep& step : outcome.afterExit)
             DeleteAtRestart(step.target, CurrentWindowsFamily());
     }
-    return outcome.kept.empty() && plan.refused.empty() ? 0 : 3;
+    return UninstallExitCodeOf(plan, outcome);
 }

@@ -5,6 +5,7 @@
 #include "IniFile.h"
 #include "InstallLog.h"
 #include "RecordFields.h"
+#include "RegistryHandler.h"
 #include "SetupConfig.h"
 
 #include <windows.h>
@@ -228,6 +229,66 @@ std::string KeyProblem(const std::string& entry)
     return MachineKeyProblem(below);
 }
 
+// Keys whose values are the system's or a user's own settings: no value in them is
+// removed, whatever the log says.
+const char* const kKeysOfSettings[] = {
+    "SYSTEM",
+    "SAM",
+    "SECURITY",
+    "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\ProfileList",
+    "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Winlogon",
+    "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders",
+    "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders",
+    "Environment",
+    "Control Panel",
+};
+
+// Why the [REGVALUES] entry is not a value the installation may have added.
+std::string ValueProblem(const std::string& entry)
+{
+    std::string rootText, path, name;
+    if (!SplitValueEntry(entry, rootText, path, name))
+        return "not a registry value";
+    if (rootText != "HKCR" && rootText != "HKCU" && rootText != "HKLM" && rootText != "HKU")
+        return "an unknown registry root";
+    if (path.empty() || path.size() > 255 * 2 || name.size() > 16383)
+        return "not a registry value";
+    for (const std::string& part : Split(path, '\\')) {
+        if (part.empty())
+            return "an empty part of a key";
+    }
+    for (char c : path + name) {
+        if (static_cast<unsigned char>(c) < 32)
+            return "characters a key cannot have";
+    }
+    std::string below = path;
+    if (rootText == "HKU") {
+        const size_t slash = path.find('\\');
+        below = slash == std::string::npos ? std::string() : path.substr(slash + 1);
+    }
+    for (const char* settings : kKeysOfSettings) {
+        if (IsAtOrAbove(settings, below))
+            return "a value of the system's settings";
+    }
+    return std::string();
+}
+
+// Why the [INIENTRIES] entry is not a section or key an installation may have added.
+std::string IniEntryProblem(const std::string& entry, std::string& file)
+{
+    std::vector<std::string> fields = SplitRecord(entry);
+    if (fields.size() < 2 || fields.size() > 3 || fields[1].empty() || (fields.size() == 3 && fields[2].empty()))
+        return "not an INI section or key";
+    for (size_t n = 1; n < fields.size(); ++n) {
+        for (char c : fields[n]) {
+            if (static_cast<unsigned char>(c) < 32 || c == '[' || c == ']' || (n == 2 && c == '='))
+                return "not an INI section or key";
+        }
+    }
+    file = fields[0];
+    return std::string();
+}
+
 class Planner {
 public:
     Planner(const IniFile& log, const PlanContext& context, UninstallPlan& plan)
@@ -242,6 +303,8 @@ public:
         PlanRunApps();
         PlanEntries(LogSection::RegDlls, StepKind::UnregisterLibrary);
         PlanEntries(LogSection::RegEntry, StepKind::RemoveKey);
+        PlanEntries(LogSection::RegValues, StepKind::RemoveValue);
+        PlanEntries(LogSection::IniEntries, StepKind::RemoveIniEntry);
         PlanEntries(LogSection::SharedFiles, StepKind::ReleaseSharedFile);
         PlanEntries(LogSection::StdFiles, StepKind::ReleaseSharedFile);
         PlanEntries(LogSection::AppFiles, StepKind::RemoveFile);
@@ -371,6 +434,17 @@ private:
             case StepKind::RemoveKey:
                 problem = KeyProblem(entry);
                 break;
+            case StepKind::RemoveValue:
+                problem = ValueProblem(entry);
+                break;
+            case StepKind::RemoveIniEntry: {
+                // The file is held to the rules of a file the log names.
+                std::string file;
+                problem = IniEntryProblem(entry, file);
+                if (problem.empty())
+                    problem = FileProblem(file);
+                break;
+            }
             case StepKind::RemoveFolder:
                 problem = FolderProblem(entry);
                 break;
@@ -403,7 +477,7 @@ private:
     const PlanContext& context_;
     UninstallPlan& plan_;
     std::unordered_set<std::string> installed_;
-    std::unordered_set<std::string> done_[8];
+    std::unordered_set<std::string> done_[static_cast<int>(StepKind::RemoveSelf) + 1];
     std::vector<PlanStep> folders_;
     bool hasLog_ = false;
     bool hasSelf_ = false;
@@ -415,6 +489,8 @@ const char* StepName(StepKind kind)
     case StepKind::RunProgram: return "run";
     case StepKind::UnregisterLibrary: return "unregister";
     case StepKind::RemoveKey: return "remove-key";
+    case StepKind::RemoveValue: return "remove-value";
+    case StepKind::RemoveIniEntry: return "remove-ini-entry";
     case StepKind::ReleaseSharedFile: return "release-shared";
     case StepKind::RemoveFile: return "remove-file";
     case StepKind::RemoveLog: return "remove-log";

@@ -10,6 +10,8 @@ enum class StepKind {
     RunProgram,         // the before-uninstall record (RunCommand format)
     UnregisterLibrary,  // Regsvr32 /u /s; a shared one only by its last user
     RemoveKey,          // ROOT,path; never a key that still has subkeys
+    RemoveValue,        // ROOT,key,name of [REGVALUES]: the value alone
+    RemoveIniEntry,     // file,section,key or file,section of [INIENTRIES]; a section only when empty
     ReleaseSharedFile,  // SharedDLLs count down; the file and its count go at 0
     RemoveFile,
     RemoveLog,          // setup.log itself, with its temporary file
@@ -56,7 +58,7 @@ struct UninstallPlan {
 };
 
 // Steps, in order: the before-uninstall program, libraries unregistered, keys
-// deleted, shared and system files released, application files deleted, the log,
+// deleted, values and INI entries removed, shared and system files released, application files deleted, the log,
 // folders removed, the uninstaller itself. An entry that is not a full path or a
 // key below a known root, that holds "." or ".." or a short name, that lies in the
 // Windows folder or is or holds a kept folder, a key at or above one the system

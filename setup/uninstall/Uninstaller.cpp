@@ -3,7 +3,9 @@
 
 #include "FileHandler.h"
 #include "Handles.h"
+#include "IniFileHandler.h"
 #include "InstallLog.h"
+#include "RecordFields.h"
 #include "RegistryHandler.h"
 #include "ReplaceFile.h"
 #include "RunCommand.h"
@@ -70,6 +72,42 @@ bool DeleteKey(const std::string& entry, std::string& why)
     return false;
 }
 
+// Deletes a value the installation added to a key that was there before.
+bool DeleteValue(const std::string& entry, std::string& why)
+{
+    std::string rootText, path, name;
+    SplitValueEntry(entry, rootText, path, name);
+    ScopedKey key;
+    LONG opened = RegOpenKeyExA(RegistryRoot(rootText), path.c_str(), 0, KEY_SET_VALUE, key.Receive());
+    if (opened == ERROR_FILE_NOT_FOUND)
+        return true;
+    LONG deleted = opened == ERROR_SUCCESS
+                       ? RegDeleteValueA(key.Get(), name == "(Default)" ? nullptr : name.c_str())
+                       : opened;
+    if (deleted == ERROR_SUCCESS || deleted == ERROR_FILE_NOT_FOUND)
+        return true;
+    why = "cannot be deleted";
+    return false;
+}
+
+// Removes a key an installation added to an INI file, or a section it added once
+// nothing is left in it; a file that is gone is not made again.
+void RemoveIniEntry(const std::string& entry)
+{
+    std::vector<std::string> fields = SplitRecord(entry);
+    const std::string& file = fields[0];
+    if (GetFileAttributesA(file.c_str()) == INVALID_FILE_ATTRIBUTES)
+        return;
+    if (fields.size() == 3) {
+        WritePrivateProfileStringA(fields[1].c_str(), fields[2].c_str(), nullptr, file.c_str());
+        return;
+    }
+    char lines[4] = {};
+    if (GetPrivateProfileSectionA(fields[1].c_str(), lines, sizeof lines, file.c_str()) == 0 &&
+        IniSectionExists(file, fields[1]))
+        WritePrivateProfileStringA(fields[1].c_str(), nullptr, nullptr, file.c_str());
+}
+
 // A library that other products share stays registered for them: it is
 // unregistered only when this plan's releases bring its count to 0.
 bool LastUser(const UninstallPlan& plan, const std::string& library)
@@ -83,6 +121,31 @@ bool LastUser(const UninstallPlan& plan, const std::string& library)
         return true;
     long count = SharedDllCount(library);
     return count >= 0 && count <= releases;
+}
+
+const size_t kNamesOfKeptFolder = 3;
+
+// The folder with the first names in it; skip (the running uninstaller, which goes
+// after its end) is left out.
+UninstallOutcome::KeptFolder KeptFolderOf(const std::string& path, const std::string& skip = std::string())
+{
+    UninstallOutcome::KeptFolder kept{path, {}, false};
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA((path + "\\*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE)
+        return kept;
+    do {
+        const std::string name = found.cFileName;
+        if (name == "." || name == ".." || lstrcmpiA((path + "\\" + name).c_str(), skip.c_str()) == 0)
+            continue;
+        if (kept.names.size() == kNamesOfKeptFolder) {
+            kept.more = true;
+            break;
+        }
+        kept.names.push_back(name);
+    } while (FindNextFileA(search, &found));
+    FindClose(search);
+    return kept;
 }
 
 class Remover {
@@ -109,8 +172,10 @@ public:
         // A folder that waits for a file in use goes at the same restart.
         if (waitingFolders_.count(path) && DeleteAtRestart(path, family_))
             return;
-        Keep(path, attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) ? "not empty"
-                                                                                                 : "not a folder");
+        const bool folder = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+        Keep(path, folder ? "not empty" : "not a folder");
+        if (folder)
+            outcome_.keptFolders.push_back(KeptFolderOf(path));
     }
 
     void Keep(const std::string& what, const std::string& why) { outcome_.kept.push_back(what + ": " + why); }
@@ -162,6 +227,20 @@ UninstallOutcome CarryOut(const UninstallPlan& plan, const std::function<void(si
     for (const PlanStep& step : plan.steps) {
         if (step.kind == StepKind::RemoveSelf) {
             outcome.afterExit.assign(plan.steps.begin() + static_cast<std::ptrdiff_t>(done), plan.steps.end());
+            // The folders left for after the end that hold a folder which stayed stay
+            // too: the closing notice names them now.
+            for (const PlanStep& later : outcome.afterExit) {
+                bool holdsKept = false;
+                for (const UninstallOutcome::KeptFolder& kept : outcome.keptFolders)
+                    holdsKept = holdsKept || (kept.folder.size() > later.target.size() &&
+                                              kept.folder[later.target.size()] == '\\' &&
+                                              lstrcmpiA(kept.folder.substr(0, later.target.size()).c_str(),
+                                                        later.target.c_str()) == 0);
+                if (later.kind == StepKind::RemoveFolder && holdsKept) {
+                    remover.Keep(later.target, "not empty");
+                    outcome.keptFolders.push_back(KeptFolderOf(later.target, step.target));
+                }
+            }
             return outcome;
         }
         std::string why;
@@ -176,6 +255,13 @@ UninstallOutcome CarryOut(const UninstallPlan& plan, const std::function<void(si
         case StepKind::RemoveKey:
             if (!DeleteKey(step.target, why))
                 remover.Keep(step.target, why);
+            break;
+        case StepKind::RemoveValue:
+            if (!DeleteValue(step.target, why))
+                remover.Keep(step.target, why);
+            break;
+        case StepKind::RemoveIniEntry:
+            RemoveIniEntry(step.target);
             break;
         case StepKind::ReleaseSharedFile: {
             long count = DecrementSharedDllCount(step.target);
@@ -204,4 +290,17 @@ UninstallOutcome CarryOut(const UninstallPlan& plan, const std::function<void(si
             ++done;
     }
     return outcome;
+}
+
+int UninstallExitCodeOf(const UninstallPlan& plan, const UninstallOutcome& outcome)
+{
+    if (!plan.refused.empty())
+        return UninstallExitRefused;
+    if (outcome.kept.size() > outcome.keptFolders.size())
+        return UninstallExitNotRemoved;
+    if (!outcome.keptFolders.empty())
+        return UninstallExitOwnFilesKept;
+    if (outcome.restartNeeded)
+        return UninstallExitRestartNeeded;
+    return UninstallExitDone;
 }

@@ -12,6 +12,38 @@ const DWORD kTimeoutMs = 20000;
 
 bool IsFailureExitCode(DWORD code) { return code == 0xFFFFFFFFu || code == 255; }
 
+uint32_t Crc32(const std::string& bytes)
+{
+    uint32_t crc = 0xFFFFFFFFu;
+    for (unsigned char byte : bytes) {
+        crc ^= byte;
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+std::string Le(uint32_t value, int bytes)
+{
+    std::string text;
+    for (int i = 0; i < bytes; ++i)
+        text += static_cast<char>((value >> (8 * i)) & 0xFF);
+    return text;
+}
+
+// A zip archive of one stored member, its CRC as given.
+std::string StoredZip(const std::string& name, const std::string& data, uint32_t crc)
+{
+    const std::string common = Le(20, 2) + Le(0, 2) + Le(0, 2) + Le(0, 2) + Le(0x21, 2) + Le(crc, 4) +
+                               Le(static_cast<uint32_t>(data.size()), 4) + Le(static_cast<uint32_t>(data.size()), 4) +
+                               Le(static_cast<uint32_t>(name.size()), 2) + Le(0, 2);
+    const std::string local = "PK\x03\x04" + common + name + data;
+    const std::string entry =
+        "PK\x01\x02" + Le(20, 2) + common + Le(0, 2) + Le(0, 2) + Le(0, 2) + Le(0, 4) + Le(0, 4) + name;
+    return local + entry + "PK\x05\x06" + Le(0, 2) + Le(0, 2) + Le(1, 2) + Le(1, 2) +
+           Le(static_cast<uint32_t>(entry.size()), 4) + Le(static_cast<uint32_t>(local.size()), 4) + Le(0, 2);
+}
+
 // A program started by the test; ended by force if the test fails before it ends.
 class Child {
 public:
@@ -54,14 +86,43 @@ private:
 // A folder holding a copy of setup.exe and whichever package files a case needs.
 class SetupFolder {
 public:
-    SetupFolder() { CopyFileA(WinePath(SETUP_EXE_PATH).c_str(), (folder_ / "setup.exe").c_str(), FALSE); }
+    SetupFolder()
+    {
+        CopyFileA(WinePath(SETUP_EXE_PATH).c_str(), (folder_ / "setup.exe").c_str(), FALSE);
+        RemoveProductKeys();
+    }
+    // The minimal package installs: its keys go at both ends.
+    ~SetupFolder() { RemoveProductKeys(); }
+    static void RemoveProductKeys()
+    {
+        DeleteKeyTree("SOFTWARE\\Oltrane\\Instorra\\UserData\\Maker");
+        DeleteKeyTree("SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Tool");
+    }
+    static void DeleteKeyTree(const std::string& path)
+    {
+        HKEY key;
+        if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
+            return;
+        std::vector<std::string> children;
+        char name[256];
+        for (DWORD n = 0;; ++n) {
+            DWORD length = sizeof name;
+            if (RegEnumKeyExA(key, n, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
+                break;
+            children.push_back(name);
+        }
+        RegCloseKey(key);
+        for (const std::string& child : children)
+            DeleteKeyTree(path + "\\" + child);
+        RegDeleteKeyA(HKEY_LOCAL_MACHINE, path.c_str());
+    }
     TestFolder& Folder() { return folder_; }
     std::string CommandLine(const std::string& args = std::string())
     {
         return "\"" + (folder_ / "setup.exe") + "\"" + (args.empty() ? "" : " " + args);
     }
-    // A product installing into the folder itself; its archive is no archive, so the
-    // run installs nothing and setup ends by itself.
+    // A product installing into the folder itself; its archive holds no member, so
+    // the run installs nothing and setup ends by itself.
     void WriteMinimalPackage(std::vector<std::string> extraSetupIni = {})
     {
         std::vector<std::string> ini = {"[GENERAL_INFO]", "ProductName=Tool", "CompanyName=Maker",
@@ -70,7 +131,7 @@ public:
         ini.insert(ini.end(), extraSetupIni.begin(), extraSetupIni.end());
         folder_.WriteLines("Setup.ini", ini);
         folder_.WriteLines("English.dat", {"[STRINGS]", "1=Setup"});
-        folder_.WriteRaw("setup.zip", "PK");
+        folder_.WriteRaw("setup.zip", std::string("PK\x05\x06", 4) + std::string(18, '\0'));
     }
 
 private:
@@ -182,6 +243,137 @@ TEST(SetupProgram, PackageThatCannotBeInstalledStopsAndSaysWhy)
         EXPECT_NE(ERROR_SUCCESS, RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Oltrane\\Instorra\\UserData\\Maker", 0,
                                                KEY_READ, &key));
     }
+}
+
+// The caption and texts of a message box of the process, "|" after each; empty
+// when none came. With a caption, only a box of that caption counts (the progress
+// page is a dialog too).
+std::string BoxTexts(DWORD pid, HWND& box, const char* caption = nullptr)
+{
+    robot::WindowQuery query = MessageBoxOf(pid);
+    if (caption) {
+        query.caption = caption;
+        query.hasCaption = true;
+    }
+    box = robot::WaitForWindow(query, kTimeoutMs);
+    std::string texts;
+    if (box) {
+        texts = robot::GetText(box) + "|";
+        for (const robot::ControlInfo& control : robot::ListControls(box))
+            texts += control.text + "|";
+    }
+    return texts;
+}
+
+// An archive that cannot be installed from is named, with what is wrong with it,
+// before anything is shown or installed.
+TEST(SetupProgram, ArchiveThatCannotBeReadIsNamedWithWhatIsWrong)
+{
+    const std::string sound = StoredZip("tool.txt", "hello", Crc32("hello"));
+    const struct {
+        const char* name;
+        std::string bytes;
+        const char* text;
+    } cases[] = {
+        {"empty", "", "The installation archive is empty"},
+        {"random", std::string(3000, '\x5a') + "no archive", "The installation archive is not a zip archive"},
+        {"truncated", sound.substr(0, sound.size() - 30), "The installation archive is truncated"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetupFolder setup;
+        setup.WriteMinimalPackage({"SetupType=1"});
+        setup.Folder().WriteRaw("setup.zip", c.bytes);
+        Child child(setup.CommandLine(), setup.Folder().Path());
+        ASSERT_TRUE(child.Started());
+        HWND box = nullptr;
+        const std::string texts = BoxTexts(child.Id(), box);
+        ASSERT_NE(nullptr, box) << "no message box";
+        EXPECT_EQ(0u, texts.find("Error|")) << "the caption: " << texts;
+        EXPECT_NE(std::string::npos, texts.find(std::string(c.text) + ": \"" + (setup.Folder() / "setup.zip") + "\""))
+            << texts;
+        EXPECT_EQ(std::string::npos, texts.find("disk is full")) << texts;
+        ASSERT_TRUE(robot::PressControl(box, IDOK));
+        EXPECT_EQ(2u, child.Wait());
+        EXPECT_FALSE(setup.Folder().Exists("setup.log"));
+    }
+}
+
+// setup /S installs without a page or a box, into the /D= folder (blanks and all),
+// and its exit code and /LOG= file say how it went; a damaged member is named.
+TEST(SetupProgram, SilentInstallationTellsByExitCodeAndLogFile)
+{
+    const struct {
+        const char* name;
+        uint32_t crc;
+        DWORD code;
+        bool installed;
+    } cases[] = {
+        {"sound", Crc32("hello"), 0, true},
+        {"damaged member", 0x12345678u, 3, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetupFolder setup;
+        setup.WriteMinimalPackage({"[DIALOGS]", "WelcomeDialog=Yes", "FinishDialog=Yes", "[APPLICATION_FILES]",
+                                   "1,tool.txt,%AppDir%\\tool.txt"});
+        setup.Folder().WriteRaw("setup.zip", StoredZip("tool.txt", "hello", c.crc));
+        const std::string target = setup.Folder() / "My  Target";
+        const std::string log = setup.Folder() / "run.log";
+        Child child(setup.CommandLine("/S /LOG=\"" + log + "\" /D=" + target), setup.Folder().Path());
+        ASSERT_TRUE(child.Started());
+        EXPECT_EQ(c.code, child.Wait());
+        const std::string installed = target + "\\tool.txt";
+        EXPECT_EQ(c.installed, GetFileAttributesA(installed.c_str()) != INVALID_FILE_ATTRIBUTES) << installed;
+        const std::string report = ReadFileBytes(log);
+        EXPECT_NE(std::string::npos, report.find("exit code " + std::to_string(c.code))) << report;
+        if (!c.installed) {
+            EXPECT_NE(std::string::npos, report.find("Damaged archive member:tool.txt")) << report;
+            EXPECT_EQ("Damaged archive member:tool.txt\r\n", ReadFileBytes(target + "\\error.log"));
+        }
+        TestFolder::Remove(target);
+    }
+}
+
+// Without /S the damaged member is told in a message box as setup ends.
+TEST(SetupProgram, DamagedMemberIsToldInAMessageBoxAsSetupEnds)
+{
+    SetupFolder setup;
+    setup.WriteMinimalPackage({"SetupType=1", "[APPLICATION_FILES]", "1,tool.txt,%AppDir%\\tool.txt"});
+    setup.Folder().WriteRaw("setup.zip", StoredZip("tool.txt", "hello", 0x12345678u));
+    Child child(setup.CommandLine(), setup.Folder().Path());
+    ASSERT_TRUE(child.Started());
+    HWND box = nullptr;
+    const std::string texts = BoxTexts(child.Id(), box, "Error");
+    ASSERT_NE(nullptr, box) << "no message box";
+    EXPECT_EQ(0u, texts.find("Error|")) << texts;
+    EXPECT_NE(std::string::npos, texts.find("damaged")) << texts;
+    EXPECT_NE(std::string::npos, texts.find("\r\ntool.txt")) << texts;
+    ASSERT_TRUE(robot::PressControl(box, IDOK));
+    EXPECT_EQ(3u, child.Wait());
+    EXPECT_FALSE(setup.Folder().Exists("tool.txt"));
+    EXPECT_EQ("Damaged archive member:tool.txt\r\n", setup.Folder().Read("error.log"));
+}
+
+TEST(SetupProgram, UsageShowsOptionsAndExitCodes)
+{
+    SetupFolder setup;  // no package at all: the usage needs none
+    Child child(setup.CommandLine("/?"), setup.Folder().Path());
+    ASSERT_TRUE(child.Started());
+    HWND box = nullptr;
+    const std::string texts = BoxTexts(child.Id(), box);
+    ASSERT_NE(nullptr, box);
+    for (const char* part : {"/S", "/D=folder", "/LOG=file", "-i", "-d folder", "3010"})
+        EXPECT_NE(std::string::npos, texts.find(part)) << part << " in " << texts;
+    ASSERT_TRUE(robot::PressControl(box, IDOK));
+    EXPECT_EQ(0u, child.Wait());
+
+    // Silent: no box, the usage goes to the log file.
+    const std::string log = setup.Folder() / "usage.log";
+    Child silent(setup.CommandLine("/S /? /LOG=" + log), setup.Folder().Path());
+    ASSERT_TRUE(silent.Started());
+    EXPECT_EQ(0u, silent.Wait());
+    EXPECT_NE(std::string::npos, ReadFileBytes(log).find("/D=folder"));
 }
 
 TEST(SetupProgram, RobotProgramReadsAndAnswersTheBox)

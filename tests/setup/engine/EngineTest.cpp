@@ -88,6 +88,51 @@ TEST(CommandLine, OptionsSetSourceDirAndImitation)
     }
 }
 
+// The options Windows users and deployment tools type, beside the installer's own.
+TEST(CommandLine, SilentTargetLogAndUsage)
+{
+    const struct {
+        std::vector<std::string> args;
+        bool silent, usage;
+        const char* log;
+        const char* target;  // AppDir afterwards
+    } cases[] = {
+        {{"setup.exe", "/S"}, true, false, "", "C:\\Default\\Tool"},
+        {{"setup.exe", "/s", "/LOG=C:\\Logs\\setup.txt"}, true, false, "C:\\Logs\\setup.txt", "C:\\Default\\Tool"},
+        {{"setup.exe", "/S", "/D=C:\\Program", "Files\\My", "Tool"}, true, false, "", "C:\\Program Files\\My Tool"},
+        {{"setup.exe", "/d=C:\\Quoted Folder\\"}, false, false, "", "C:\\Quoted Folder"},
+        {{"setup.exe", "/D=C:\\Tool", "/S"}, false, false, "", "C:\\Tool /S"},  // /D= is last: the rest is its folder
+        {{"setup.exe", "/?"}, false, true, "", "C:\\Default\\Tool"},
+        {{"setup.exe", "-s", "-d", "/S"}, false, false, "", "C:\\Default\\Tool"},  // -s ignored, -d takes /S
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args[1]);
+        ConfigFolder setup;
+        setup.SetupIni({"[SETUP_INFO]", "DefaultInstallationPath=C:\\Default\\Tool", "[DIALOGS]", "WelcomeDialog=Yes",
+                        "TargetDirectoryDialog=Yes"});
+        setup.Language("English", {"[STRINGS]"});
+        auto config = setup.Load();
+        ASSERT_FALSE(config->IsUnattended());
+        const CommandLineOptions options = ApplyCommandLine(*config, "C:\\Prog", c.args);
+        EXPECT_EQ(options.silent, c.silent);
+        EXPECT_EQ(options.usage, c.usage);
+        EXPECT_EQ(options.logFile, c.log);
+        EXPECT_EQ(config->GetAppDir(), c.target);
+        EXPECT_EQ(config->IsUnattended(), c.silent);
+        EXPECT_EQ(config->IsVariableTrue("Silent"), c.silent);
+        // Unattended: the progress page alone.
+        EXPECT_EQ(config->GetFirstPage(), c.silent ? PageProgress : PageWelcome);
+        EXPECT_EQ(config->IsPageEnabled(PageWelcome), !c.silent);
+    }
+    EXPECT_NE(SetupUsageText().find("3010"), std::string::npos);
+
+    // The folder as it stands on the command line, runs of blanks and quotes too.
+    const std::vector<std::string> args = {"setup.exe", "/S", "/D=C:\\My", "Tool"};
+    EXPECT_EQ(ReadCommandLine(args, "\"C:\\x\\setup.exe\" /S /D=C:\\My  Tool  ").target, "C:\\My  Tool");
+    EXPECT_EQ(ReadCommandLine(args, "setup /S /d=\"C:\\My  Tool\"").target, "C:\\My  Tool");
+    EXPECT_EQ(ReadCommandLine(args).target, "C:\\My Tool");
+}
+
 // A registry key of the test's own under HKEY_CURRENT_USER, removed afterwards.
 class TestKey {
 public:

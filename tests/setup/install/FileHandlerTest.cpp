@@ -1,6 +1,7 @@
 // Folder and file records against the real file system, setup.zip and the
 // registry: level-by-level folders, the overwrite modes on real version
 // resources, files in use, SharedDLLs counts and Regsvr32.
+#include "ErrorLog.h"
 #include "FileHandler.h"
 #include "FileVersion.h"
 #include "FolderCreation.h"
@@ -11,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -97,6 +99,73 @@ TEST_F(FileRecords, FileRecordInstallsIntoNewFoldersAndSetsTheStatusText) {
     EXPECT_FALSE(FileExists(temp_ / "App\\missing.txt"));
     EXPECT_EQ(Section(log_, "[APPFILES]"), Lines{target});
     DestroyWindow(status);
+}
+
+// The names in a folder, sorted, "." and ".." left out.
+Lines FolderNames(const std::string& folder) {
+    Lines names;
+    WIN32_FIND_DATAA found;
+    HANDLE find = FindFirstFileA((folder + "\\*").c_str(), &found);
+    if (find == INVALID_HANDLE_VALUE) return names;
+    do {
+        std::string name = found.cFileName;
+        if (name != "." && name != "..") names.push_back(name);
+    } while (FindNextFileA(find, &found));
+    FindClose(find);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A member whose data no longer matches its CRC is never installed, whole or in
+// part: a new target is not left behind, an existing one keeps its contents
+// whatever the mode, and the member is named in error.log and to the run.
+TEST_F(FileRecords, DamagedMemberLeavesNoHalfWrittenFileAndIsReported) {
+    std::string archive = ReadFileText(Fixture("setup.zip"));
+    const std::string marker = "data/big.txt";
+    const size_t data = archive.find(marker) + marker.size() + 200;
+    for (size_t i = 0; i < 64; ++i) archive[data + i] = static_cast<char>(archive[data + i] ^ 0x5A);
+    WriteFileText(temp_ / "setup.zip", archive);
+
+    const struct {
+        const char* what;
+        const char* before;  // null: the target does not exist
+        int mode;
+    } cases[] = {
+        {"new file", nullptr, 0},
+        {"existing file, mode 0", "the user's data, kept whole", 0},
+        {"existing file, mode 3", "the user's data, kept whole", 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder app;
+        const std::string target = app / "big.txt";
+        if (c.before) WriteFileText(target, c.before);
+        InstallLog log(app / "setup.log", false);
+        ErrorLog errors(app.Path(), nullptr);
+        FileHandler files(log, nullptr);
+        files.ReportTo(&errors);
+        files.Apply("x,data/big.txt," + target + ",0," + std::to_string(c.mode));
+        files.Apply("x,readme.txt," + (app / "readme.txt"));
+        if (c.before)
+            EXPECT_EQ(ReadFileText(target), c.before);
+        else
+            EXPECT_FALSE(FileExists(target));
+        EXPECT_EQ(FolderNames(app.Path()),
+                  c.before ? (Lines{"big.txt", "readme.txt", "setup.log"}) : (Lines{"readme.txt", "setup.log"}));
+        EXPECT_EQ(errors.GetLines(), Lines{"Damaged archive member:data/big.txt"});
+        EXPECT_EQ(files.DamagedMembers(), Lines{"data/big.txt"});
+        EXPECT_EQ(Section(log, "[APPFILES]"), Lines{app / "readme.txt"}) << "only what was installed is named";
+        EXPECT_EQ(files.InstalledBytes(), 9u) << "readme.txt alone";
+    }
+}
+
+TEST_F(FileRecords, InstalledBytesCountEveryInstalledOrKeptFileOnce) {
+    FileHandler files(log_, nullptr);
+    files.Apply("x,readme.txt," + (temp_ / "a.txt"));
+    files.Apply("x,readme.txt," + (temp_ / "A.TXT") + ",0,7");  // the same file, kept
+    files.Apply("x,data/big.txt," + (temp_ / "big.txt"));
+    files.Apply("x,missing.txt," + (temp_ / "missing.txt"));
+    EXPECT_EQ(files.InstalledBytes(), 9u + ReadFileText(temp_ / "big.txt").size());
 }
 
 struct OverwriteCase {
@@ -360,13 +429,25 @@ TEST_F(FileRecords, RefusedTargetGoesToWinInitOnThe9xFamily) {
     DeleteFileA(temporary.c_str());
 
     SetFileAttributesA(WinInitPath().c_str(), FILE_ATTRIBUTE_READONLY);
+    // A temporary folder of the test's own: other test programs make and remove
+    // temporary files of the same pattern in the shared one meanwhile.
+    const std::string ownTemp = temp_ / "Temp";
+    ASSERT_TRUE(CreateDirectoryA(ownTemp.c_str(), nullptr));
+    char tmp[MAX_PATH] = {}, tempVariable[MAX_PATH] = {};
+    GetEnvironmentVariableA("TMP", tmp, MAX_PATH);
+    GetEnvironmentVariableA("TEMP", tempVariable, MAX_PATH);
+    SetEnvironmentVariableA("TMP", ownTemp.c_str());
+    SetEnvironmentVariableA("TEMP", ownTemp.c_str());
     std::vector<std::string> temporaries = TemporaryFiles();
     {
         HeldFile held(target, 0);
         FileHandler files(log_, nullptr);
         files.Apply("x,New.dll," + target + ",0,3");
     }
-    EXPECT_EQ(TemporaryFiles(), temporaries);
+    const std::vector<std::string> after = TemporaryFiles();
+    SetEnvironmentVariableA("TMP", tmp[0] ? tmp : nullptr);
+    SetEnvironmentVariableA("TEMP", tempVariable[0] ? tempVariable : nullptr);
+    EXPECT_EQ(after, temporaries);
     EXPECT_EQ(Section(log_, "[APPFILES]"), (Lines{target, target})) << "the record still counts";
 }
 

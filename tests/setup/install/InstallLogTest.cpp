@@ -8,6 +8,28 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
+// What INI and registry records added to what was there before goes in two sections
+// after the nine, newest first like them, and only when there is something to say:
+// a log without them is the nine sections exactly.
+TEST(InstallLog, AddedEntriesFollowTheNineSectionsOnlyWhenThereAreAny) {
+    InstallLog plain("C:\\App\\setup.log", false);
+    plain.RecordKey("HKLM,Software\\Maker");
+    EXPECT_EQ(plain.Text().find("[INIENTRIES]"), std::string::npos);
+    EXPECT_EQ(plain.Text().find("[REGVALUES]"), std::string::npos);
+    EXPECT_EQ(SplitLines(plain.Text()).back(), "[RUNAPPS]");
+
+    InstallLog log("C:\\App\\setup.log", false);
+    log.RecordRun("BeforeUninstall=C:\\App\\stop.exe");
+    log.RecordIniEntry("C:\\Common\\tools.ini,Tool");
+    log.RecordIniEntry("C:\\Common\\tools.ini,Tool,Path");
+    log.RecordValue("HKCU,Software\\Run,Tool");
+    const Lines lines = SplitLines(log.Text());
+    ASSERT_GE(lines.size(), 6u);
+    EXPECT_EQ(Lines(lines.end() - 6, lines.end()),
+              (Lines{"BeforeUninstall=C:\\App\\stop.exe", "[INIENTRIES]", "C:\\Common\\tools.ini,Tool,Path",
+                     "C:\\Common\\tools.ini,Tool", "[REGVALUES]", "HKCU,Software\\Run,Tool"}));
+}
+
 TEST(InstallLog, CategoriesChooseTheSectionsAndAllButCommonAreNewestFirst) {
     TempFolder temp;
     std::string path = temp / "setup.log";

@@ -137,7 +137,8 @@ protected:
         std::string t = temp_.Path();
         WriteFileText(temp_ / "Setup.ini", Crlf({
             "[GENERAL_INFO]", "ProductName=" + product_, "CompanyName=KvTestCo", "ProductVersion=1.0",
-            "[SETUP_INFO]", std::string("EnableUninstaller=") + (enableUninstaller ? "Yes" : "No"),
+            "ProductURL=http://kv.example/tool", "[SETUP_INFO]",
+            std::string("EnableUninstaller=") + (enableUninstaller ? "Yes" : "No"), "DisplayIcon=%AppDir%\\tool.exe,0",
             "AddRemoveProgramsDescription=Kv Tool for tests", "DefaultInstallationPath=" + target_,
             "DefaultShortcutFolderName=" + group_, "SetupType=1",
             "[RUNAPPS]", "RunAfterInstall=Yes", "AfterInstall=" + Fixture("Recorder.exe") + ",after %AppDir%,,0",
@@ -237,6 +238,38 @@ TEST_F(Package, InstallsEverySectionAndWritesTheLogsForTheUninstaller) {
     EXPECT_EQ(StringValue(HKEY_LOCAL_MACHINE, uninstallKey, "DisplayName"), "Kv Tool for tests");
     EXPECT_EQ(StringValue(HKEY_LOCAL_MACHINE, uninstallKey, "UninstallString"),
               "\"" + target_ + "\\uninstall.exe\"");
+    // What Apps & features and deployment tools read, from Setup.ini; the size in
+    // KB of the installed files, rounded up.
+    const struct {
+        const char* name;
+        std::string data;
+    } details[] = {
+        {"DisplayVersion", "1.0"},
+        {"Publisher", "KvTestCo"},
+        {"DisplayIcon", target_ + "\\tool.exe,0"},
+        {"InstallLocation", target_},
+        {"URLInfoAbout", "http://kv.example/tool"},
+        {"QuietUninstallString", "\"" + target_ + "\\uninstall.exe\" /S"},
+    };
+    for (const auto& detail : details) EXPECT_EQ(StringValue(HKEY_LOCAL_MACHINE, uninstallKey, detail.name), detail.data);
+    unsigned long long bytes = 0;
+    for (const std::string& file : {target_ + "\\readme.txt", target_ + "\\uninstall.exe",
+                                    t + "\\Shared\\Maker\\shared.dll", t + "\\System\\new.dll"})
+        bytes += ReadFileText(file).size();
+    const struct {
+        const char* name;
+        DWORD number;
+    } numbers[] = {{"NoModify", 1}, {"NoRepair", 1}, {"EstimatedSize", static_cast<DWORD>((bytes + 1023) / 1024)}};
+    for (const auto& number : numbers) {
+        SCOPED_TRACE(number.name);
+        ASSERT_TRUE(ReadValue(HKEY_LOCAL_MACHINE, uninstallKey, number.name, type, data));
+        EXPECT_EQ(type, static_cast<DWORD>(REG_DWORD));
+        EXPECT_EQ(*reinterpret_cast<const DWORD*>(data.data()), number.number);
+    }
+    const RunOutcome outcome = LastRunOutcome();
+    EXPECT_EQ(outcome.end, RunOutcome::Completed);
+    EXPECT_EQ(outcome.errorLines, Lines{"Invalid major key:HKXX"});
+    EXPECT_TRUE(outcome.damagedMembers.empty());
     std::string userData = std::string(kUserDataKey) + "KvTestCo\\" + product_ + "\\1.0";
     EXPECT_EQ(StringValue(HKEY_LOCAL_MACHINE, userData, "AppDir"), target_);
     EXPECT_EQ(StringValue(HKEY_LOCAL_MACHINE, userData, "AppShortcutFolder"), group_);
@@ -258,7 +291,8 @@ TEST_F(Package, InstallsEverySectionAndWritesTheLogsForTheUninstaller) {
         "Ok=OK", "Cancel=Cancel", "Error=Failed", "", "", "", "", "", "", "", "",
         "[SHAREDFILES]", t + "\\Shared\\Maker\\shared.dll", t + "\\Shared\\Maker\\shared.dll",
         "[STDFILES]", t + "\\System\\new.dll",
-        "[APPFILES]", target_ + "\\error.log", programs_ + "\\Kv Site.url", programs_ + "\\Kv Tool.lnk",
+        "[APPFILES]", target_ + "\\error.log", target_ + "\\tool.ini", programs_ + "\\Kv Site.url",
+        programs_ + "\\Kv Tool.lnk",
         target_ + "\\uninstall.exe", target_ + "\\readme.txt", target_ + "\\setup.log",
         "[APPFOLDERS]", programs_, t + "\\System", t + "\\Shared\\Maker", t + "\\Shared",
         "[APPDIR]", target_ + "\\Data", target_,
@@ -362,6 +396,35 @@ TEST_F(Package, MissingArchiveEndsTheRunEarlyButThePageIsStillTold) {
     EXPECT_TRUE(IsWindowVisible(page.page));
     EXPECT_FALSE(FileExists(target_));
     EXPECT_FALSE(FileExists(recordLog_)) << "no program after installation";
+    const RunOutcome outcome = LastRunOutcome();
+    EXPECT_EQ(outcome.end, RunOutcome::Failed);
+    EXPECT_EQ(outcome.failure, "File not found: \"setup.zip\"");
+}
+
+// A member that fails its CRC installs nothing of itself, goes on with the other
+// records, and is named in error.log and to setup's end.
+TEST_F(Package, DamagedMemberIsNamedInErrorLogAndTheOutcome) {
+    std::string archive = ReadFileText(Fixture("setup.zip"));
+    const std::string marker = "uninstall.exe";
+    const size_t data = archive.find(marker) + marker.size() + 300;
+    for (size_t i = 0; i < 16; ++i) archive[data + i] = static_cast<char>(archive[data + i] ^ 0x5A);
+    WriteFileText(temp_ / "setup.zip", archive);
+    WriteSetupIni();
+    OwnedKey uninstall(HKEY_LOCAL_MACHINE, kUninstallKey + product_);
+    {
+        SetupConfig config(temp_.Path());
+        ProgressPage page;
+        Run(config, page);
+    }
+    EXPECT_FALSE(FileExists(target_ + "\\uninstall.exe"));
+    EXPECT_EQ(ReadFileText(target_ + "\\readme.txt"), "Read me\r\n");
+    EXPECT_EQ(SplitLines(ReadFileText(target_ + "\\error.log")),
+              (Lines{"Damaged archive member:uninstall.exe", "Invalid major key:HKXX"}));
+    const RunOutcome outcome = LastRunOutcome();
+    EXPECT_EQ(outcome.end, RunOutcome::Completed);
+    EXPECT_EQ(outcome.damagedMembers, Lines{"uninstall.exe"});
+    EXPECT_EQ(ReadFileText(target_ + "\\setup.log").find(target_ + "\\uninstall.exe\r\n"), std::string::npos)
+        << "what was not installed is not named";
 }
 
 // A stop while the page answers the worker, and a stop from the page's own

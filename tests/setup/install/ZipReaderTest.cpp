@@ -83,8 +83,53 @@ TEST(ZipReader, DamagedMemberFailsWithoutCrash) {
 
     ZipReader zip(damaged);
     ASSERT_TRUE(zip.IsOpen());
-    EXPECT_FALSE(zip.ExtractEntry("data/big.txt", temp / "big.txt"));
-    EXPECT_TRUE(zip.ExtractEntry("readme.txt", temp / "readme.txt"));
+    EXPECT_EQ(zip.Extract("data/big.txt", temp / "big.txt"), ExtractResult::Damaged);
+    EXPECT_EQ(zip.Extract("readme.txt", temp / "readme.txt"), ExtractResult::Done);
+    EXPECT_EQ(zip.Extract("absent.txt", temp / "absent.txt"), ExtractResult::NotFound);
+    EXPECT_EQ(zip.Extract("readme.txt", temp / "no\\such\\folder\\readme.txt"), ExtractResult::CannotWrite);
+    // Damaged data is no fault of the archive's directory: the whole-archive check
+    // cannot see it, the extraction does.
+    EXPECT_EQ(CheckArchive(damaged), ArchiveProblem::None);
+}
+
+// What the check of the whole archive says before setup installs anything.
+TEST(ZipReader, CheckArchiveSaysWhatIsWrongWithTheWholeFile) {
+    const std::string original = ReadFileText(Fixture("setup.zip"));
+    const size_t end = original.rfind("PK\x05\x06");
+    const size_t directory = original.find("PK\x01\x02");
+    ASSERT_NE(end, std::string::npos);
+    ASSERT_NE(directory, std::string::npos);
+    std::string badLocal = original;
+    badLocal[original.find("PK\x03\x04", 10) + 2] = 'X';  // the second member's local header
+    std::string pastDirectory = original;
+    // The first member's compressed size in its directory entry, far too large.
+    for (int i = 0; i < 4; ++i) pastDirectory[directory + 20 + i] = static_cast<char>(i == 3 ? 0x01 : 0x00);
+    const struct {
+        const char* what;
+        std::string bytes;
+        ArchiveProblem problem;
+    } cases[] = {
+        {"the fixture", original, ArchiveProblem::None},
+        {"an empty archive made by zip", std::string("PK\x05\x06", 4) + std::string(18, '\0'), ArchiveProblem::None},
+        {"no bytes", "", ArchiveProblem::Empty},
+        {"random bytes", std::string(5000, '\x37') + "random", ArchiveProblem::NotZip},
+        {"a text", "This is not an archive\r\n", ArchiveProblem::NotZip},
+        {"cut in the middle", original.substr(0, original.size() / 2), ArchiveProblem::Truncated},
+        {"cut in the end record", original.substr(0, end + 10), ArchiveProblem::Truncated},
+        {"cut in the directory, end record kept", original.substr(0, directory + 20) + original.substr(end),
+         ArchiveProblem::Truncated},
+        {"a member's local header damaged", badLocal, ArchiveProblem::Damaged},
+        {"a member running into the directory", pastDirectory, ArchiveProblem::Damaged},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder temp;
+        WriteFileText(temp / "setup.zip", c.bytes);
+        std::string member;
+        EXPECT_EQ(CheckArchive(temp / "setup.zip", &member), c.problem);
+    }
+    TempFolder temp;
+    EXPECT_EQ(CheckArchive(temp / "absent.zip"), ArchiveProblem::CannotOpen);
 }
 
 // A central directory that lies about a member: sizes too large or too
@@ -124,6 +169,12 @@ TEST(ZipReader, GarbageArchiveDoesNotOpen) {
     WriteFileText(archive, std::string(3000, 'P') + "PK\x05\x06" + std::string(18, '\xff'));
     ZipReader zip(archive);
     EXPECT_FALSE(zip.IsOpen());
+
+    // An archive without members is sound: it opens, and finds nothing.
+    WriteFileText(archive, std::string("PK\x05\x06", 4) + std::string(18, '\0'));
+    ZipReader empty(archive);
+    EXPECT_TRUE(empty.IsOpen());
+    EXPECT_EQ(empty.Extract("readme.txt", temp / "readme.txt"), ExtractResult::NotFound);
 }
 
 TEST(FileVersion, ReadsTheVersionResourceOfRealLibraries) {

@@ -135,7 +135,7 @@ protected:
 struct KorvaneTraces {
     KorvaneTraces()
         : appDir(ShellFolder(CSIDL_PROGRAM_FILES) + "\\Korvane"),
-          group(ShellFolder(CSIDL_PROGRAMS) + "\\Korvane"),
+          group(ShellFolder(CSIDL_COMMON_PROGRAMS) + "\\Korvane"),
           folder(appDir),
           programs(group)
     {
@@ -150,6 +150,43 @@ struct KorvaneTraces {
     OwnedKey userData{HKEY_LOCAL_MACHINE, "SOFTWARE\\Oltrane\\Instorra\\UserData\\Korvane Software"};
     OwnedKey uninstall{HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Korvane"};
 };
+
+// What deployment tools do: setup /S /D= into a folder with blanks in it, and the
+// entry's QuietUninstallString. A file of the user's own in the program folder stays
+// with the folders that hold it, the exit code says so, and nothing else stays.
+TEST_F(RoundTrip, SilentInstallIntoAChosenFolderAndQuietUninstallKeepOnlyTheUsersFile)
+{
+    KorvaneTraces traces;
+    const std::string top = "C:\\Kv Round  Trip", appDir = top + "\\Korvane";
+    OwnedFolder owned(top);
+    WizardRun run;
+    run.UseRealPackage();
+    Ignore(run.Folder().Path());
+    TakeBefore();
+    ASSERT_TRUE(run.Start("/S /D=" + appDir));
+    ASSERT_EQ(0u, run.Wait(kTimeoutMs));
+    ASSERT_TRUE(Exists(appDir + "\\Korvane.exe"));
+    ASSERT_TRUE(Exists(traces.group + "\\Korvane.lnk")) << "the common Start menu";
+    const std::string mine = appDir + "\\Links\\mine.ldb";
+    {
+        HANDLE file = CreateFileA(mine.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+        ASSERT_NE(INVALID_HANDLE_VALUE, file);
+        CloseHandle(file);
+    }
+    const std::string entry = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Korvane";
+    const std::string quiet = RegistryText(HKEY_LOCAL_MACHINE, entry, "QuietUninstallString");
+    ASSERT_EQ("\"" + appDir + "\\uninstall.exe\" /S", quiet);
+    const Started uninstaller = RunProgram(quiet, appDir);
+    EXPECT_TRUE(WaitForUninstallerCopy(uninstaller.pid));
+    EXPECT_EQ(4u, uninstaller.code) << "the user's own files were kept";
+    EXPECT_TRUE(Exists(mine));
+    EXPECT_FALSE(Exists(appDir + "\\uninstall.exe"));
+    // Only the user's file and the folders that hold it are left.
+    ASSERT_TRUE(DeleteFileA(mine.c_str()));
+    for (const std::string& folder : {appDir + "\\Links", appDir, top})
+        EXPECT_TRUE(RemoveDirectoryA(folder.c_str())) << folder << " held more";
+    ExpectAsBefore();
+}
 
 TEST_F(RoundTrip, KorvanePackageInstallsAndUninstallsWithNothingLeftBehind)
 {
@@ -208,6 +245,19 @@ TEST_F(RoundTrip, ReinstallQuestionsYesRemovesTheInstalledKorvane)
 
 // Two products that share a registered library and a system file, each with all ten
 // sections and a program run before it is uninstalled.
+// An INI file and a key that were there before both products: each adds its own entry.
+const char kExistingIni[] = "C:\\KvRoundIni\\shared.ini";
+const char kExistingKey[] = "Software\\KvRoundExisting";
+const char kExistingIniText[] = "[Existing]\r\nKeep=1\r\n";
+
+void WriteBytes(const std::string& path, const std::string& bytes)
+{
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    DWORD written = 0;
+    WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+    CloseHandle(file);
+}
+
 class SharedProducts : public RoundTrip {
 protected:
     struct Product {
@@ -243,11 +293,13 @@ protected:
             "[REGISTRY_ENTRIES]", "key,HKLM,SOFTWARE\\" + x, "value,HKLM,SOFTWARE\\" + x + ",Path,S,%AppDir%",
             "key,HKCU,Software\\" + x, "key,HKCU,Software\\" + x + "\\Settings",
             "value,HKCU,Software\\" + x + "\\Settings,Count,D,10",
+            "value,HKCU," + std::string(kExistingKey) + ",Round " + letter + ",S,%AppDir%",
             "[FILE_TYPES]", ".kvr" + letter + "," + x + ".Document,Round document,\"%AppDir%\\cleaner.exe\" \"%1\","
                             "%AppDir%\\cleaner.exe,0",
             "[SHORTCUTS]", "s,%AppSCFolder%\\Round " + letter + ",%AppDir%\\cleaner.exe",
             "i,%AppSCFolder%\\Round site,http://www.example.com/",
-            "[INI_FILES]", "%AppDir%\\tool.ini,Options,Path,%AppDir%"});
+            "[INI_FILES]", "%AppDir%\\tool.ini,Options,Path,%AppDir%",
+            std::string(kExistingIni) + ",Round,Product" + letter + ",%AppDir%"});
         folder.WriteLines("English.dat", {"[UNINSTALL_DIALOG]", "Title=Remove %ProductName%",
                                           "Text1=Remove %ProductName%?", "Text3=%ProductName% is gone.", "OK=Close"});
         Ignore(folder.Path());
@@ -285,6 +337,13 @@ TEST_F(SharedProducts, TheSharedLibraryStaysWithItsLastUserAndGoesWithIt)
     OwnedKey aType(HKEY_CLASSES_ROOT, ".kvrA"), bType(HKEY_CLASSES_ROOT, ".kvrB");
     OwnedKey aClass(HKEY_CLASSES_ROOT, "KvRoundA.Document"), bClass(HKEY_CLASSES_ROOT, "KvRoundB.Document");
     OwnedFolder aGroup(ShellFolder(CSIDL_PROGRAMS) + "\\KvRound A"), bGroup(ShellFolder(CSIDL_PROGRAMS) + "\\KvRound B");
+    OwnedFolder iniFolder("C:\\KvRoundIni");
+    OwnedKey existing(HKEY_CURRENT_USER, kExistingKey);
+    ASSERT_TRUE(CreateDirectoryA(iniFolder.Path().c_str(), nullptr));
+    WriteBytes(kExistingIni, kExistingIniText);
+    ASSERT_EQ(ERROR_SUCCESS, SHSetValueA(HKEY_CURRENT_USER, kExistingKey, "Keep", REG_SZ, "1", 2));
+    // The INI file is rewritten, so its time changes: its bytes are compared instead.
+    Ignore(iniFolder.Path());
     TakeBefore();
 
     Install(a);
@@ -292,6 +351,10 @@ TEST_F(SharedProducts, TheSharedLibraryStaysWithItsLastUserAndGoesWithIt)
     EXPECT_EQ(2, SharedCount(kSharedLibrary));
     EXPECT_EQ(2, SharedCount("C:\\KvRoundSystem\\system.dll"));
     EXPECT_EQ(kSharedLibrary, RegistryText(HKEY_CURRENT_USER, kRegistration, nullptr)) << "registered";
+    EXPECT_EQ(a.appDir, RegistryText(HKEY_CURRENT_USER, kExistingKey, "Round A"));
+    char written[MAX_PATH] = {};
+    GetPrivateProfileStringA("Round", "ProductB", "", written, sizeof written, kExistingIni);
+    EXPECT_EQ(b.appDir, std::string(written));
 
     // The later product goes first: the shared library stays, registered, for A.
     UninstallThroughTheEntry(b.name, b.appDir);
@@ -322,6 +385,7 @@ TEST_F(SharedProducts, TheSharedLibraryStaysWithItsLastUserAndGoesWithIt)
     EXPECT_TRUE(WaitUntil([&] { return !Exists(a.appDir); }, kTimeoutMs));
     EXPECT_FALSE(Exists(kSharedLibrary));
     EXPECT_EQ("<missing>", RegistryText(HKEY_CURRENT_USER, kRegistration, nullptr)) << "unregistered";
+    EXPECT_EQ(kExistingIniText, ReadFileBytes(kExistingIni)) << "only what the products added is gone";
     ExpectAsBefore();
 }
 

@@ -51,4 +51,58 @@ TEST(UninstallProgram, ManifestDeclaresAModernProgramThatRunsAsAdministrator)
               manifest::Problems(manifest::Read(WinePath(UNINSTALL_EXE_PATH)), {"requireAdministrator", false}));
 }
 
+// The silent spellings people type all remove without a window (a window would
+// keep the uninstaller waiting); a folder that holds the user's own file stays, and
+// the exit code says so.
+TEST(UninstallProgram, SilentSpellingsRemoveAndOwnFilesKeptHaveTheirExitCode)
+{
+    for (const char* option : {"/S", "/SILENT", "/VERYSILENT", "/quiet", "-s", "/q"}) {
+        SCOPED_TRACE(option);
+        TestFolder folder;
+        CreateDirectoryA((folder / "App").c_str(), nullptr);
+        folder.WriteRaw("App\\a.txt", "installed");
+        folder.WriteRaw("App\\mine.ldb", "the user's own");
+        const std::string log = folder / "setup.log";
+        folder.WriteLines("setup.log", {"[COMMON]", "Application_Name=Tool", "[APPFILES]", folder / "App\\a.txt", log,
+                                        "[APPDIR]", folder / "App"});
+        std::string output;
+        EXPECT_EQ(4u, RunUninstaller(folder, std::string(option) + " \"" + log + "\"", output)) << output;
+        EXPECT_FALSE(folder.Exists("App\\a.txt"));
+        EXPECT_FALSE(folder.Exists("setup.log"));
+        EXPECT_TRUE(folder.Exists("App\\mine.ldb"));
+    }
+}
+
+// /? prints the options and the exit codes; an option the uninstaller does not know
+// is refused with the same text before anything is read or removed, and so is a
+// second log.
+TEST(UninstallProgram, UsageAndUnknownOptions)
+{
+    TestFolder folder;
+    folder.WriteRaw("a.txt", "x");
+    const std::string log = folder / "setup.log";
+    folder.WriteLines("setup.log", {"[COMMON]", "Application_Name=Tool", "[APPFILES]", folder / "a.txt", log});
+    const struct {
+        std::string args;
+        DWORD code;
+        const char* problem;
+    } cases[] = {
+        {"/?", 0, ""},
+        {"/S /? \"" + log + "\"", 0, ""},
+        {"/bogus \"" + log + "\"", 1639, "Unknown option: /bogus"},
+        {"/S --force \"" + log + "\"", 1639, "Unknown option: --force"},
+        {"/S \"" + log + "\" \"" + log + "\"", 1639, "Only one log can be named: "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args);
+        std::string output;
+        EXPECT_EQ(c.code, RunUninstaller(folder, c.args, output));
+        EXPECT_EQ(0u, output.find(c.problem)) << output;
+        for (const char* part : {"/S", "/plan", "/VERYSILENT", "3010", "1639"})
+            EXPECT_NE(std::string::npos, output.find(part)) << part;
+        EXPECT_TRUE(folder.Exists("a.txt"));
+        EXPECT_TRUE(folder.Exists("setup.log"));
+    }
+}
+
 }  // namespace

@@ -2,6 +2,11 @@
 // keys below them, files in use, read-only files and folders that are not empty.
 #include "FilesInUse.h"
 #include "TestFolder.h"
+#include "ErrorLog.h"
+#include "IniFileHandler.h"
+#include "InstallLog.h"
+#include "RegistryHandler.h"
+#include "UninstallDialog.h"
 #include "Uninstaller.h"
 
 #include <gtest/gtest.h>
@@ -56,6 +61,7 @@ UninstallPlan PlanOf(std::vector<PlanStep> steps)
 {
     UninstallPlan plan;
     plan.hasLog = true;
+    plan.productName = "Tool";
     plan.steps = std::move(steps);
     return plan;
 }
@@ -100,6 +106,8 @@ TEST(Uninstaller, KeysWithKeysBelowThemStay)
     EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, product + "\\Empty"));
     EXPECT_TRUE(KeyExists(HKEY_CURRENT_USER, product + "\\Settings"));
     EXPECT_EQ(std::vector<std::string>{"HKCU," + product + ": has keys below it"}, outcome.kept);
+    EXPECT_EQ(UninstallExitNotRemoved, UninstallExitCodeOf(plan, outcome));
+    EXPECT_NE(std::string::npos, ClosingText(plan, outcome).find("Some parts of Tool could not be removed:"));
 }
 
 TEST(Uninstaller, ReadOnlyFilesGoFilesInUseGoAtRestartAndFullFoldersStay)
@@ -126,9 +134,100 @@ TEST(Uninstaller, ReadOnlyFilesGoFilesInUseGoAtRestartAndFullFoldersStay)
     EXPECT_TRUE(outcome.restartNeeded);
     EXPECT_TRUE(folder.Exists("Data\\user.txt"));
     EXPECT_EQ(std::vector<std::string>{folder / "Data" + ": not empty"}, outcome.kept);
+    // The user's folder is named with what holds it, and is no failure.
+    ASSERT_EQ(1u, outcome.keptFolders.size());
+    EXPECT_EQ(folder / "Data", outcome.keptFolders[0].folder);
+    EXPECT_EQ(std::vector<std::string>{"user.txt"}, outcome.keptFolders[0].names);
+    const std::string closing = ClosingText(plan, outcome);
+    EXPECT_EQ(0u, closing.find("Tool has been removed from your computer.")) << closing;
+    EXPECT_NE(std::string::npos, closing.find("hold files that were not installed with Tool:\r\n" + folder / "Data" +
+                                              " (user.txt)"))
+        << closing;
+    EXPECT_EQ(UninstallExitOwnFilesKept, UninstallExitCodeOf(plan, outcome));
     const std::string renames = PendingRenames::Read();
     for (const char* waiting : {"App\\Busy\\in-use.dll", "App\\Busy", "App"})
         EXPECT_NE(std::string::npos, renames.find(folder / waiting + std::string(1, '\0'))) << waiting;
+}
+
+std::string StringOf(HKEY root, const std::string& key, const char* name)
+{
+    char data[256] = {};
+    DWORD size = sizeof data;
+    if (SHGetValueA(root, key.c_str(), name, nullptr, data, &size) != ERROR_SUCCESS)
+        return "<missing>";
+    return data;
+}
+
+std::string Profile(const std::string& file, const char* section, const char* key)
+{
+    char value[256];
+    GetPrivateProfileStringA(section, key, "<missing>", value, sizeof value, file.c_str());
+    return value;
+}
+
+// What INI and registry records add to files and keys that were there before is
+// named in the log, and the uninstaller takes exactly that away: the sections and
+// keys it added (a section only once it is empty), the file it made, and the values it
+// wrote where there were none. What was there before, and what the user added
+// since, stays.
+TEST(Uninstaller, WhatRecordsAddedToExistingFilesAndKeysGoesAndNothingElse)
+{
+    OwnedKey owned(kTestKey);
+    TestFolder folder;
+    const std::string existing = std::string(kTestKey) + "\\Existing";
+    CreateKey(HKEY_CURRENT_USER, existing);
+    SHSetValueA(HKEY_CURRENT_USER, existing.c_str(), "Theirs", REG_SZ, "keep", 5);
+    const std::string tools = folder / "tools.ini", user = folder / "user.ini", made = folder / "made.ini";
+    folder.WriteRaw("tools.ini", "[Shared]\r\nOther=1\r\n[Mixed]\r\nMine=keep\r\n");
+    folder.WriteRaw("user.ini", "[Shared]\r\nOther=1\r\n");
+
+    const std::string logPath = folder / "setup.log";
+    {
+        InstallLog log(logPath, false);
+        ErrorLog errors(folder.Path(), nullptr);
+        IniFileHandler ini(errors, &log);
+        for (const std::string& file : {tools, user}) {
+            ini.Apply(file + ",Shared,Korvane,yes");    // a key in a section that was there
+            ini.Apply(file + ",Korvane,Path,C:\\x");     // a section and its key
+            ini.Apply(file + ",Korvane,Second,y");
+            ini.Apply(file + ",Korvane,Path,C:\\y");     // written again: named once
+        }
+        ini.Apply(tools + ",Mixed,Mine,changed");  // a key that was there: changed, never removed
+        ini.Apply(made + ",Options,Path,x");
+        ini.Apply(made + ",Options,More,y");
+        RegistryHandler registry(log, errors);
+        registry.Apply("value,HKCU," + existing + ",Added&comma; too,S,x");
+        registry.Apply("value,HKCU," + existing + ",Theirs,S,changed");
+        registry.Apply("key,HKCU," + std::string(kTestKey) + "\\Made");
+        registry.Apply("value,HKCU," + std::string(kTestKey) + "\\Made,Inside,S,x");
+        ASSERT_TRUE(log.Close());
+        const std::string text = folder.Read("setup.log");
+        EXPECT_NE(std::string::npos,
+                  text.find("[INIENTRIES]\r\n" + user + ",Korvane,Second\r\n" + user + ",Korvane,Path\r\n" + user +
+                            ",Korvane\r\n" + user + ",Shared,Korvane\r\n" + tools + ",Korvane,Second\r\n"))
+            << text;
+        EXPECT_NE(std::string::npos, text.find("[REGVALUES]\r\nHKCU," + existing + ",Added&comma; too\r\n")) << text;
+        EXPECT_EQ(std::string::npos, text.find("Inside")) << "a value of a key the installation made goes with it";
+        EXPECT_EQ(std::string::npos, text.find("Theirs")) << text;
+        EXPECT_EQ(std::string::npos, text.find("Mine")) << text;
+    }
+    folder.WriteRaw("user.ini", folder.Read("user.ini") + "[Korvane]\r\nUserKey=mine\r\n");
+
+    const UninstallPlan plan = PlanUninstall(folder.Read("setup.log"), SystemPlanContext(logPath, folder / "un.exe"));
+    EXPECT_TRUE(plan.refused.empty()) << DescribePlan(plan);
+    UninstallOutcome outcome = CarryOut(plan, nullptr);
+    EXPECT_TRUE(outcome.kept.empty());
+
+    EXPECT_EQ("[Shared]\r\nOther=1\r\n[Mixed]\r\nMine=changed\r\n", folder.Read("tools.ini"));
+    EXPECT_EQ("<missing>", Profile(user, "Shared", "Korvane"));
+    EXPECT_EQ("<missing>", Profile(user, "Korvane", "Path"));
+    EXPECT_EQ("mine", Profile(user, "Korvane", "UserKey")) << "the section the user wrote into stays";
+    EXPECT_EQ("1", Profile(user, "Shared", "Other"));
+    EXPECT_FALSE(folder.Exists("made.ini"));
+    EXPECT_EQ("<missing>", StringOf(HKEY_CURRENT_USER, existing, "Added, too"));
+    EXPECT_EQ("changed", StringOf(HKEY_CURRENT_USER, existing, "Theirs"));
+    EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, std::string(kTestKey) + "\\Made"));
+    EXPECT_TRUE(KeyExists(HKEY_CURRENT_USER, existing));
 }
 
 TEST(Uninstaller, StepsAfterTheUninstallersOwnAreLeftForAfterItEnds)
@@ -143,6 +242,26 @@ TEST(Uninstaller, StepsAfterTheUninstallersOwnAreLeftForAfterItEnds)
     ASSERT_EQ(2u, outcome.afterExit.size());
     EXPECT_EQ(StepKind::RemoveSelf, outcome.afterExit[0].kind);
     EXPECT_EQ(folder.Path(), outcome.afterExit[1].target);
+}
+
+// A folder left for after the uninstaller's end that holds a folder which stayed is
+// named with it at once: it will stay too, and the uninstaller's own file is no reason.
+TEST(Uninstaller, FoldersAboveAKeptFolderAreNamedBeforeTheUninstallerEnds)
+{
+    TestFolder folder;
+    CreateDirectoryA((folder / "Links").c_str(), nullptr);
+    folder.WriteRaw("Links\\mine.ldb", "the user's own");
+    folder.WriteRaw("uninstall.exe", "x");
+    const UninstallPlan plan = PlanOf({{StepKind::RemoveFolder, folder / "Links"},
+                                       {StepKind::RemoveSelf, folder / "uninstall.exe"},
+                                       {StepKind::RemoveFolder, folder.Path()}});
+    UninstallOutcome outcome = CarryOut(plan, nullptr);
+    ASSERT_EQ(2u, outcome.keptFolders.size());
+    EXPECT_EQ(folder / "Links", outcome.keptFolders[0].folder);
+    EXPECT_EQ(folder.Path(), outcome.keptFolders[1].folder);
+    EXPECT_EQ(std::vector<std::string>{"Links"}, outcome.keptFolders[1].names);
+    EXPECT_EQ(UninstallExitOwnFilesKept, UninstallExitCodeOf(plan, outcome));
+    EXPECT_NE(std::string::npos, ClosingText(plan, outcome).find(folder.Path() + " (Links)"));
 }
 
 }  // namespace

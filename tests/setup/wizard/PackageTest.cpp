@@ -19,7 +19,7 @@ const char kUninstallKey[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Unin
 // Everything the package changes outside its target folder, removed at both ends.
 struct PackageTraces {
     PackageTraces() : group("Korvane Test " + std::to_string(GetCurrentProcessId())),
-                      programs(ShellFolder(CSIDL_PROGRAMS) + "\\" + group) {}
+                      programs(ShellFolder(CSIDL_COMMON_PROGRAMS) + "\\" + group) {}
     std::string group;
     OwnedFolder programs;
     OwnedKey extension{HKEY_CLASSES_ROOT, ".ldb"};
@@ -54,6 +54,13 @@ void ExpectInstalled(const std::string& target, const PackageTraces& traces)
     EXPECT_EQ("1.0", RegistryText(HKEY_LOCAL_MACHINE, "SOFTWARE\\Korvane", "Version"));
     EXPECT_EQ("Korvane 1.0", RegistryText(HKEY_LOCAL_MACHINE, kUninstallKey, "DisplayName"));
     EXPECT_EQ("\"" + target + "\\uninstall.exe\"", RegistryText(HKEY_LOCAL_MACHINE, kUninstallKey, "UninstallString"));
+    EXPECT_EQ("\"" + target + "\\uninstall.exe\" /S",
+              RegistryText(HKEY_LOCAL_MACHINE, kUninstallKey, "QuietUninstallString"));
+    EXPECT_EQ(target + "\\Korvane.exe,0", RegistryText(HKEY_LOCAL_MACHINE, kUninstallKey, "DisplayIcon"));
+    EXPECT_EQ("Korvane Software", RegistryText(HKEY_LOCAL_MACHINE, kUninstallKey, "Publisher"));
+    EXPECT_EQ("1.0", RegistryText(HKEY_LOCAL_MACHINE, kUninstallKey, "DisplayVersion"));
+    EXPECT_EQ(target, RegistryText(HKEY_LOCAL_MACHINE, kUninstallKey, "InstallLocation"));
+    EXPECT_EQ("http://www.korvane.example/", RegistryText(HKEY_LOCAL_MACHINE, kUninstallKey, "URLInfoAbout"));
     EXPECT_EQ(target, RegistryText(HKEY_LOCAL_MACHINE, std::string(kUserDataKey) + "\\Korvane\\1.0", "AppDir"));
 }
 

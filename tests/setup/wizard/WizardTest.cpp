@@ -814,38 +814,45 @@ TEST(Wizard, UserInformationStartsEmptyHoldsNothingBackAndIsNotKept)
 // An installed file, older than the archived one, read-only and held open by a running
 // program: it can only be replaced at the next restart, and setup asks to restart as it
 // ends. No is the answer here; what Yes does is tested where the restart can be replaced.
+// setup /S asks nothing. Either way the exit code says a restart is needed.
 TEST(Wizard, FileReplacedAtTheNextRestartAsksToRestartAsSetupEnds)
 {
-    OwnedKey userData(HKEY_LOCAL_MACHINE, kUserDataKey);
-    WizardRun run;
-    Fixture fixture(run);
-    PendingRenames pending(fixture.target);
-    fixture.Write({}, {"[APPLICATION_FILES]", "2,Readme.txt,%AppDir%\\Readme.txt,0,3"});
-    ASSERT_TRUE(CreateDirectoryA(fixture.target.c_str(), nullptr));
-    const std::string installed = fixture.target + "\\Readme.txt";
-    run.Folder().WriteRaw("Target\\Readme.txt", "installed earlier");
-    {
-        HANDLE file = CreateFileA(installed.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-        SYSTEMTIME old{2001, 1, 1, 1, 0, 0, 0, 0};
-        FILETIME time;
-        SystemTimeToFileTime(&old, &time);
-        EXPECT_TRUE(SetFileTime(file, nullptr, nullptr, &time));
-        CloseHandle(file);
+    for (const bool silent : {false, true}) {
+        SCOPED_TRACE(silent ? "/S" : "asked");
+        OwnedKey userData(HKEY_LOCAL_MACHINE, kUserDataKey);
+        WizardRun run;
+        Fixture fixture(run);
+        PendingRenames pending(fixture.target);
+        fixture.Write({}, {"[APPLICATION_FILES]", "2,Readme.txt,%AppDir%\\Readme.txt,0,3"});
+        ASSERT_TRUE(CreateDirectoryA(fixture.target.c_str(), nullptr));
+        const std::string installed = fixture.target + "\\Readme.txt";
+        run.Folder().WriteRaw("Target\\Readme.txt", "installed earlier");
+        {
+            HANDLE file = CreateFileA(installed.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+            SYSTEMTIME old{2001, 1, 1, 1, 0, 0, 0, 0};
+            FILETIME time;
+            SystemTimeToFileTime(&old, &time);
+            EXPECT_TRUE(SetFileTime(file, nullptr, nullptr, &time));
+            CloseHandle(file);
+        }
+        SetFileAttributesA(installed.c_str(), FILE_ATTRIBUTE_READONLY);
+        HeldFile held(installed, FILE_SHARE_READ | FILE_SHARE_DELETE);
+        ASSERT_TRUE(held.Held());
+        ASSERT_TRUE(run.Start(silent ? "/S" : ""));
+        if (!silent) {
+            HWND box = run.WaitDialog("Restart");
+            ASSERT_NE(nullptr, box);
+            EXPECT_TRUE(HasControlText(box, "Restart now?"));
+            EXPECT_NE(nullptr, robot::FindControl(box, IDYES));
+            EXPECT_EQ(nullptr, robot::FindControl(box, IDCANCEL)) << "Yes and No only";
+            EXPECT_EQ("AESetup", robot::GetClass(GetWindow(box, GW_OWNER)));
+            ASSERT_TRUE(robot::PressControl(box, IDNO));
+        }
+        // Silent, setup ends by itself: a question would keep it waiting.
+        EXPECT_EQ(3010u, run.Wait()) << "installed, the restart still to come";
+        held.Release();
+        EXPECT_NE(std::string::npos, PendingRenames::Read().find(fixture.target)) << "a rename waits for the restart";
     }
-    SetFileAttributesA(installed.c_str(), FILE_ATTRIBUTE_READONLY);
-    HeldFile held(installed, FILE_SHARE_READ | FILE_SHARE_DELETE);
-    ASSERT_TRUE(held.Held());
-    ASSERT_TRUE(run.Start());
-    HWND box = run.WaitDialog("Restart");
-    ASSERT_NE(nullptr, box);
-    EXPECT_TRUE(HasControlText(box, "Restart now?"));
-    EXPECT_NE(nullptr, robot::FindControl(box, IDYES));
-    EXPECT_EQ(nullptr, robot::FindControl(box, IDCANCEL)) << "Yes and No only";
-    EXPECT_EQ("AESetup", robot::GetClass(GetWindow(box, GW_OWNER)));
-    ASSERT_TRUE(robot::PressControl(box, IDNO));
-    EXPECT_EQ(0u, run.Wait());
-    held.Release();
-    EXPECT_NE(std::string::npos, PendingRenames::Read().find(fixture.target)) << "a rename waits for the restart";
 }
 
 }  // namespace
