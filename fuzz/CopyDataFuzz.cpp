@@ -304,33 +304,34 @@ private:
     // Hand-overs open their dialogs one after another: the last block's first line shows as
     // the address once the dialogs of those before it (and of earlier inputs) are closed.
     void CheckDialogShows(const std::string& line) {
+        // A text the field cannot show as it stands is only checked to open a dialog.
+        const bool plain = PlainText(line);
         std::string seen;
-        for (DWORD waited = 0; waited < kAnswerMs; waited += 10, Sleep(10)) {
-            HWND dialog = korvane_.VisibleAddDialog();
-            if (!dialog) continue;
-            if (!PlainText(line)) return;
-            seen = TextOf(GetDlgItem(dialog, IDC_ADDITEM_URL));
-            if (seen == line) return;
-            PostMessageA(dialog, WM_CLOSE, 0, 0);
-            // The one dialog closes, then opens again for the next waiting block.
-            for (DWORD gone = 0; gone < kAnswerMs && IsWindowVisible(dialog) &&
-                                 TextOf(GetDlgItem(dialog, IDC_ADDITEM_URL)) == seen;
-                 gone += 10)
-                Sleep(10);
-        }
-        FUZZ_CHECK(false, "the Add dialog does not show \"" + line.substr(0, 80) + "\" (it shows \"" + seen.substr(0, 80) + "\")");
+        if (!WaitForDialog([&](HWND field) { return !plain || (seen = TextOf(field)) == line; }))
+            FUZZ_CHECK(false, "the Add dialog does not show \"" + line.substr(0, 80) + "\" (it shows \"" + seen.substr(0, 80) + "\")");
     }
 
     void CheckDialogShowsWide(const std::wstring& line) {
         std::wstring seen;
+        if (!WaitForDialog([&](HWND field) { return (seen = WideTextOf(field)) == line; }))
+            FUZZ_CHECK(false, "the Add dialog does not show \"" + Utf16ToUtf8(line.substr(0, 80)) + "\" (it shows \"" +
+                                  Utf16ToUtf8(seen.substr(0, 80)) + "\")");
+    }
+
+    // Waits for an Add dialog whose address field passes shows(); a dialog that shows another
+    // block's address is closed, and the next waiting block's dialog opens in its place.
+    template <class Shows> bool WaitForDialog(Shows shows) {
         for (DWORD waited = 0; waited < kAnswerMs; waited += 10, Sleep(10)) {
             HWND dialog = korvane_.VisibleAddDialog();
             if (!dialog) continue;
-            seen = WideTextOf(GetDlgItem(dialog, IDC_ADDITEM_URL));
-            if (seen == line) return;
+            HWND field = GetDlgItem(dialog, IDC_ADDITEM_URL);
+            if (shows(field)) return true;
+            const std::wstring before = WideTextOf(field);
+            PostMessageA(dialog, WM_CLOSE, 0, 0);
+            for (DWORD gone = 0; gone < kAnswerMs && IsWindowVisible(dialog) && WideTextOf(field) == before; gone += 10)
+                Sleep(10);
         }
-        FUZZ_CHECK(false, "the Add dialog does not show \"" + Utf16ToUtf8(line.substr(0, 80)) + "\" (it shows \"" +
-                              Utf16ToUtf8(seen.substr(0, 80)) + "\")");
+        return false;
     }
 
     Korvane korvane_;
