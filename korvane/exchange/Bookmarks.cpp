@@ -1,6 +1,68 @@
 // The bookmark tree, its limits, dates and the text conversions the readers share.
 #include "Bookmarks.h"
+#include <algorithm>
+#include "Platform.h"
+#include <memory>
 #include <windows.h>
+
+namespace {
+struct HandleCloser {
+    void operator()(void* h) const { CloseHandle(h); }
+};
+using ScopedFile = std::unique_ptr<void, HandleCloser>;
+
+[[noreturn]] void Fail(const std::string& fileName, DWORD code) {
+    throw EBookmarkError(fileName + "\r\n" + SystemErrorMessage(code));
+}
+}
+
+std::string ReadBookmarkFile(const std::string& fileName) {
+    HANDLE raw = CreateFileA(fileName.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                             nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    if (raw == INVALID_HANDLE_VALUE) Fail(fileName, GetLastError());
+    ScopedFile file(raw);
+    LARGE_INTEGER size;
+    if (!GetFileSizeEx(raw, &size)) Fail(fileName, GetLastError());
+    if (size.QuadPart > static_cast<LONGLONG>(MaxBookmarkFileSize))
+        throw EBookmarkError(fileName + "\r\nThe file is too large to be a bookmark file.");
+    std::string bytes(static_cast<size_t>(size.QuadPart), '\0');
+    size_t done = 0;
+    while (done < bytes.size()) {
+        DWORD got = 0;
+        DWORD want = static_cast<DWORD>(std::min<size_t>(bytes.size() - done, 1u << 24));
+        if (!ReadFile(raw, &bytes[done], want, &got, nullptr)) Fail(fileName, GetLastError());
+        if (got == 0) break;
+        done += got;
+    }
+    bytes.resize(done);
+    return bytes;
+}
+
+void WriteBookmarkFile(const std::string& fileName, const std::string& bytes) {
+    const std::string temp = fileName + ".kvtmp";
+    {
+        HANDLE raw = CreateFileA(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (raw == INVALID_HANDLE_VALUE) Fail(fileName, GetLastError());
+        ScopedFile file(raw);
+        size_t done = 0;
+        while (done < bytes.size()) {
+            DWORD put = 0;
+            DWORD want = static_cast<DWORD>(std::min<size_t>(bytes.size() - done, 1u << 24));
+            if (!WriteFile(raw, bytes.data() + done, want, &put, nullptr) || put == 0) {
+                DWORD code = GetLastError();
+                file.reset();
+                DeleteFileA(temp.c_str());
+                Fail(fileName, code);
+            }
+            done += put;
+        }
+    }
+    if (!MoveFileExA(temp.c_str(), fileName.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+        DWORD code = GetLastError();
+        DeleteFileA(temp.c_str());
+        Fail(fileName, code);
+    }
+}
 
 TBookmarkTree::TBookmarkTree() {
     Items.push_back(TBookmarkNode{});

@@ -2,6 +2,7 @@
 // UTF-8 texts, before any of it becomes link records; the limits every reader keeps; dates.
 #pragma once
 #include <cstdint>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -65,3 +66,20 @@ std::string AnsiToUtf8(std::string_view ansi);
 // Bytes of a code page (a Windows code page number) to UTF-8; invalid bytes become U+FFFD.
 std::string CodePageToUtf8(std::string_view bytes, unsigned codePage);
 bool IsValidUtf8(std::string_view s);
+
+// A source that cannot be read at all; the text names it and says why.
+class EBookmarkError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Largest bookmark source read into memory: far above any real one, and below what a 32-bit
+// process can hold twice.
+constexpr size_t MaxBookmarkFileSize = 512u * 1024 * 1024;
+
+// The bytes of a file (a path in the ANSI code page). Throws EBookmarkError naming the file and
+// the system's reason.
+std::string ReadBookmarkFile(const std::string& fileName);
+// Writes bytes to a new file beside fileName and puts it in fileName's place only when all of
+// them are written. Throws EBookmarkError.
+void WriteBookmarkFile(const std::string& fileName, const std::string& bytes);
