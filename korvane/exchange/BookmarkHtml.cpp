@@ -214,25 +214,26 @@ unsigned CharsetCodePage(std::string_view head) {
     return 0;
 }
 
-// The file's text as UTF-8.
-std::string DecodeFile(std::string_view bytes) {
-    if (bytes.size() >= 3 && bytes.substr(0, 3) == "\xEF\xBB\xBF") return std::string(bytes.substr(3));
+// The file's text as UTF-8: the bytes themselves when they are (held in the view), else a
+// converted copy in storage.
+std::string_view DecodeFile(std::string_view bytes, std::string& storage) {
+    if (bytes.size() >= 3 && bytes.substr(0, 3) == "\xEF\xBB\xBF") return bytes.substr(3);
     if (bytes.size() >= 2 && bytes[0] == '\xFF' && bytes[1] == '\xFE') {
         std::wstring w;
         w.reserve(bytes.size() / 2);
         for (size_t i = 2; i + 1 < bytes.size(); i += 2)
             w += static_cast<wchar_t>(static_cast<unsigned char>(bytes[i]) | (static_cast<unsigned char>(bytes[i + 1]) << 8));
-        return WideToUtf8(w);
+        return storage = WideToUtf8(w);
     }
     // The charset is named before the first list; the first 64 KiB are enough to find it.
     std::string_view head = bytes.substr(0, std::min<size_t>(bytes.size(), 65536));
     size_t dl = FindUpper(head, "<DL");
     if (dl != std::string_view::npos) head = head.substr(0, dl);
     unsigned cp = CharsetCodePage(head);
-    if ((cp == 0 || cp == 65001) && IsValidUtf8(bytes)) return std::string(bytes);
+    if ((cp == 0 || cp == 65001) && IsValidUtf8(bytes)) return bytes;
     // Files that say UTF-8 and are not were written in the system's code page.
-    if (cp == 0 || cp == 65001) return AnsiToUtf8(bytes);
-    return CodePageToUtf8(bytes, cp);
+    if (cp == 0 || cp == 65001) return storage = AnsiToUtf8(bytes);
+    return storage = CodePageToUtf8(bytes, cp);
 }
 
 }  // namespace
@@ -308,8 +309,8 @@ int64_t ParseAddDate(std::string_view text) {
 }
 
 TBookmarkTree ReadBookmarkHtml(std::string_view bytes) {
-    const std::string text = DecodeFile(bytes);
-    const std::string_view s(text);
+    std::string storage;
+    const std::string_view s = DecodeFile(bytes, storage);
     TBookmarkTree tree;
     constexpr int kDropped = -2;       // a folder too deep to keep: its contents are left out
     std::vector<int> open{0};          // folders of the <DL> lists open

@@ -124,19 +124,20 @@ FILETIME ToFileTime(int64_t ticks) {
 }
 
 uint32_t UnixToFileDate(int64_t seconds) {
-    // DOS dates run from 1980-01-01 to 2107-12-31; a day's margin keeps the local time inside.
-    constexpr int64_t first = 315619200;      // 1980-01-02 UTC
-    constexpr int64_t last = 4354819200LL;    // 2107-12-30 UTC
-    if (seconds < first) seconds = first;
-    if (seconds > last) seconds = last;
+    // The first and last DOS dates; a time before or after them (in local time) becomes them,
+    // and the same again after a round through FileDateToUnix.
+    constexpr uint32_t first = 0x00210000;   // 1980-01-01 00:00:00
+    constexpr uint32_t last = 0xFF9FBF7D;    // 2107-12-31 23:59:58
+    if (seconds < 0) return first;
+    if (seconds > 4357584000LL) return last;   // 2108-02-01 UTC
     FILETIME utc = ToFileTime(seconds * 10000000LL + kFileTimeUnixEpoch);
     SYSTEMTIME su, sl;
     FILETIME local;
-    if (!FileTimeToSystemTime(&utc, &su) || !SystemTimeToTzSpecificLocalTime(nullptr, &su, &sl) ||
-        !SystemTimeToFileTime(&sl, &local))
-        return 0;
+    if (!FileTimeToSystemTime(&utc, &su) || !SystemTimeToTzSpecificLocalTime(nullptr, &su, &sl)) return first;
+    if (sl.wYear < 1980) return first;
+    if (sl.wYear > 2107) return last;
     WORD d = 0, t = 0;
-    if (!FileTimeToDosDateTime(&local, &d, &t)) return 0;
+    if (!SystemTimeToFileTime(&sl, &local) || !FileTimeToDosDateTime(&local, &d, &t)) return first;
     return (static_cast<uint32_t>(d) << 16) | t;
 }
 

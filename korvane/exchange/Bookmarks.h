@@ -54,7 +54,8 @@ private:
 std::string BoundedText(std::string_view utf8);
 
 // Seconds since 1970 (UTC) <-> a record's DOS date and time (local time, with the daylight
-// saving rule of that date). A time outside what a DOS date holds (1980 to 2107) is clamped.
+// saving rule of that date). A time outside what a DOS date holds (1980 to 2107) becomes its
+// first or last date.
 uint32_t UnixToFileDate(int64_t seconds);
 int64_t FileDateToUnix(uint32_t dosDate);
 int64_t UnixNow();

@@ -3,6 +3,7 @@
 #include "ExchangeText.h"
 #include "LinkStore.h"
 #include "Paths.h"
+#include <algorithm>
 #include <unordered_map>
 #include <unordered_set>
 #include <windows.h>
@@ -19,7 +20,8 @@ bool RefusedInName(char c, bool folder) {
     }
 }
 
-// The longest start of an ANSI text that fits in room bytes, never half a double-byte character.
+// The longest start of an ANSI text that fits in room bytes, never half a double-byte character,
+// without the blanks a cut leaves at its end.
 std::string CutAnsi(const std::string& s, size_t room) {
     if (s.size() <= room) return s;
     size_t i = 0;
@@ -28,6 +30,7 @@ std::string CutAnsi(const std::string& s, size_t room) {
         if (i + step > room) break;
         i += step;
     }
+    while (i > 0 && s[i - 1] == ' ') --i;
     return s.substr(0, i);
 }
 
@@ -46,6 +49,8 @@ struct Namer {
                 c = '-';
                 changed = true;
             }
+        // A character left out between two blanks leaves one blank, as a title shows.
+        name.erase(std::unique(name.begin(), name.end(), [](char a, char b) { return a == ' ' && b == ' '; }), name.end());
         std::string trimmed = Trim(name);
         if (folder) {
             size_t dots = trimmed.find_first_not_of('.');
@@ -57,11 +62,14 @@ struct Namer {
                           ? MaxPathLength - parent.size() - (folder ? 1 : 0) : 0;
         if (room < 1) return {};
         std::string fitted = CutAnsi(trimmed, room);
+        if (fitted.empty()) return {};
         if (fitted.size() < trimmed.size()) ++Summary.Shortened;
         for (int n = 1;; ++n) {
             std::string suffix = n == 1 ? std::string() : " (" + std::to_string(n) + ")";
             if (suffix.size() >= room) return {};
-            std::string candidate = CutAnsi(fitted, room - suffix.size()) + suffix;
+            std::string candidate = CutAnsi(fitted, room - suffix.size());
+            if (candidate.empty()) return {};
+            candidate += suffix;
             std::string key = UpperCaseAscii(parent + candidate);
             if (Taken.insert(key).second) {
                 if (changed || n > 1) ++Summary.Renamed;
@@ -140,7 +148,21 @@ TImportPlan PlanImport(const TLinkList& list, const std::string& currentFolder,
             ++sum.NotWebAddress;
             continue;
         }
-        std::string address = AddressForRecord(url);
+        // Blanks and control characters have no place in an address: the browsers send them
+        // percent-encoded, and so does the record.
+        std::string spaced;
+        for (char c : url) {
+            unsigned char b = static_cast<unsigned char>(c);
+            if (b <= 0x20 || b == 0x7F) {
+                static const char hex[] = "0123456789ABCDEF";
+                spaced += '%';
+                spaced += hex[b >> 4];
+                spaced += hex[b & 15];
+            } else {
+                spaced += c;
+            }
+        }
+        std::string address = AddressForRecord(spaced);
         if (address.size() > MaxUrlLength) {
             ++sum.AddressTooLong;
             continue;

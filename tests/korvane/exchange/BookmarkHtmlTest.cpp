@@ -138,6 +138,17 @@ TEST(BookmarkHtml, DeepNestingAndLongLinesStayWithinTheLimits) {
     EXPECT_LE(tree[1].Title.size(), MaxBookmarkText);
     EXPECT_LE(tree[1].Url.size(), MaxBookmarkText);
     EXPECT_EQ(tree[2].Title, "c");
+
+    // A line of 200 MB: one pass, its title cut, the link after it still read.
+    std::string line = "<DL><DT><A HREF=\"http://a/\" ICON=\"data:";
+    line.append(100u << 20, 'i');
+    line += "\">";
+    line.append(100u << 20, 't');
+    line += "</A><DT><A HREF=\"http://c/\">c</A>";
+    tree = ReadBookmarkHtml(line);
+    ASSERT_EQ(tree.LinkCount(), 2);
+    EXPECT_EQ(tree[1].Title.size(), MaxBookmarkText);
+    EXPECT_EQ(tree[2].Url, "http://c/");
 }
 
 TEST(BookmarkHtml, WrittenFileReadsBackTheSame) {
