@@ -66,6 +66,12 @@ bool BackUpBeforeSave(const std::string& fileName, const std::string& today) {
     const std::string folder = BackupFolder(fileName);
     const std::string target = folder + "\\" + Stem(fileName) + " " + today + ".ldb";
     if (GetFileAttributesA(target.c_str()) != INVALID_FILE_ATTRIBUTES) return false;
+    // A file that cannot be read now (another program holds it) cannot be saved over either:
+    // the save reports that itself.
+    HANDLE probe = CreateFileA(fileName.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                               OPEN_EXISTING, 0, nullptr);
+    if (probe == INVALID_HANDLE_VALUE) return false;
+    CloseHandle(probe);
     if (!CreateDirectoryA(folder.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS)
         throw EInOutError::FromCode(GetLastError());
     if (!CopyFileA(fileName.c_str(), target.c_str(), TRUE)) throw EInOutError::FromCode(GetLastError());

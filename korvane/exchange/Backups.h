@@ -14,8 +14,9 @@ struct TBackup {
 
 // Before the first save of a day (today "YYYY-MM-DD"): copies fileName as it is into its
 // "Backups" folder and keeps the newest KeptBackups of it. True when a copy was made; nothing
-// happens when fileName does not exist yet or today's copy exists. Throws EInOutError when the
-// copy cannot be made (the save must not go on over the only good file).
+// happens when fileName does not exist yet, cannot be read (the save then fails on its own), or
+// today's copy exists. Throws EInOutError when the copy cannot be made: the caller decides
+// whether the save goes on without it.
 bool BackUpBeforeSave(const std::string& fileName, const std::string& today);
 // The backups of fileName, newest first.
 std::vector<TBackup> ListBackups(const std::string& fileName);

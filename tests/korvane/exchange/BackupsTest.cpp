@@ -73,6 +73,14 @@ TEST(Backups, ACopyThatCannotBeMadeStopsTheSave) {
     WriteBytes(file, Records(1, 0));
     WriteBytes(dir.File("Backups"), "a file where the folder should be");
     EXPECT_THROW(BackUpBeforeSave(file, "2026-03-01"), EInOutError);
+
+    // A file another program holds cannot be saved over either: no backup, no error, and the
+    // save reports its own.
+    const std::string held = dir.File("held.ldb");
+    WriteBytes(held, Records(1, 0));
+    HANDLE hold = CreateFileA(held.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    EXPECT_FALSE(BackUpBeforeSave(held, "2026-03-01"));
+    CloseHandle(hold);
 }
 
 }  // namespace
