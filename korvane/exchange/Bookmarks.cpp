@@ -115,6 +115,22 @@ std::string BoundedText(std::string_view utf8) {
 namespace {
 constexpr int64_t kFileTimeUnixEpoch = 116444736000000000LL;  // 1970-01-01 in 100 ns since 1601
 
+// The user's time zone, read again when the last read is over a second old: asked for with
+// every conversion, the system reads it from the registry each time, which made an import of
+// 100,000 dates take seconds.
+const TIME_ZONE_INFORMATION* TimeZone() {
+    static TIME_ZONE_INFORMATION zone;
+    static DWORD readAt;
+    static bool read = false;
+    const DWORD now = GetTickCount();
+    if (!read || now - readAt > 1000) {
+        if (GetTimeZoneInformation(&zone) == TIME_ZONE_ID_INVALID) return nullptr;
+        readAt = now;
+        read = true;
+    }
+    return &zone;
+}
+
 FILETIME ToFileTime(int64_t ticks) {
     FILETIME ft;
     ft.dwLowDateTime = static_cast<DWORD>(ticks & 0xFFFFFFFF);
@@ -133,7 +149,7 @@ uint32_t UnixToFileDate(int64_t seconds) {
     FILETIME utc = ToFileTime(seconds * 10000000LL + kFileTimeUnixEpoch);
     SYSTEMTIME su, sl;
     FILETIME local;
-    if (!FileTimeToSystemTime(&utc, &su) || !SystemTimeToTzSpecificLocalTime(nullptr, &su, &sl)) return first;
+    if (!FileTimeToSystemTime(&utc, &su) || !SystemTimeToTzSpecificLocalTime(TimeZone(), &su, &sl)) return first;
     if (sl.wYear < 1980) return first;
     if (sl.wYear > 2107) return last;
     WORD d = 0, t = 0;
@@ -146,7 +162,7 @@ int64_t FileDateToUnix(uint32_t dosDate) {
     SYSTEMTIME sl, su;
     FILETIME utc;
     if (!DosDateTimeToFileTime(static_cast<WORD>(dosDate >> 16), static_cast<WORD>(dosDate & 0xFFFF), &local) ||
-        !FileTimeToSystemTime(&local, &sl) || !TzSpecificLocalTimeToSystemTime(nullptr, &sl, &su) ||
+        !FileTimeToSystemTime(&local, &sl) || !TzSpecificLocalTimeToSystemTime(TimeZone(), &sl, &su) ||
         !SystemTimeToFileTime(&su, &utc))
         return 0;
     int64_t ticks = (static_cast<int64_t>(utc.dwHighDateTime) << 32) | utc.dwLowDateTime;

@@ -38,8 +38,27 @@ struct Namer {
     TImportSummary& Summary;
     std::unordered_set<std::string> Taken;   // upper-cased (ASCII) paths made or found
 
+    // Whether the title is a name as it is: ASCII the dialogs take, no blank at its ends or
+    // two in a row, room for it, and not taken. Most titles are; they cost one look-up.
+    bool TakeAsItIs(const std::string& parent, const std::string& utf8, bool folder) {
+        if (utf8.empty() || utf8.front() == ' ' || utf8.back() == ' ' || (folder && utf8.front() == '.')) return false;
+        if (parent.size() + utf8.size() + (folder ? 1 : 0) > MaxPathLength) return false;
+        char before = 0;
+        for (char c : utf8) {
+            if (static_cast<unsigned char>(c) >= 0x80 || RefusedInName(c, folder) || (c == ' ' && before == ' ')) return false;
+            before = c;
+        }
+        Key.assign(parent);
+        Key += utf8;
+        for (char& c : Key)
+            if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+        return Taken.insert(Key).second;
+    }
+    std::string Key;
+
     // The name as a record keeps it, or empty when its folder leaves no room.
     std::string Name(const std::string& parent, const std::string& utf8, bool folder) {
+        if (TakeAsItIs(parent, utf8, folder)) return utf8;
         int leftOut = 0;
         std::string name = DescriptionForRecord(utf8, leftOut);
         if (leftOut > 0) ++Summary.CharactersLeftOut;
@@ -94,7 +113,8 @@ TImportPlan PlanImport(const TLinkList& list, const std::string& currentFolder,
     TImportSummary& sum = plan.Summary;
     sum.LeftOut = tree.LeftOut;
     sum.Damage = tree.Damage;
-    Namer namer{sum, {}};
+    Namer namer{sum, {}, {}};
+    namer.Taken.reserve(static_cast<size_t>(tree.Count()) + 64);
 
     std::string base = currentFolder;
     // A folder so deep that the import's own folder would leave its contents no room: the
@@ -112,7 +132,7 @@ TImportPlan PlanImport(const TLinkList& list, const std::string& currentFolder,
     std::string top;
     {
         TImportSummary ignored;
-        Namer topNamer{ignored, std::move(namer.Taken)};
+        Namer topNamer{ignored, std::move(namer.Taken), {}};
         top = topNamer.Name(base, AnsiToUtf8(folderName), true);
         namer.Taken = std::move(topNamer.Taken);
         sum.FolderName = top;
