@@ -105,7 +105,7 @@ void TFMainKvKorvane::RebuildImportMenu() {
     Profiles = FindProfiles();
     MImport->Clear();
     MImport->Add("Favorites Links from Internet Explorer", {}, [this] { ImportFavoritesClick(); });
-    MImport->Add("Favorites Links from Netscape", {}, [this] { ImportBookmarkFileClick(); });
+    MImport->Add("Favorites Links from &Netscape", {}, [this] { ImportBookmarkFileClick(); });
     if (!Profiles.empty()) MImport->AddSeparator();
     for (size_t i = 0; i < Profiles.size(); ++i)
         MImport->Add("Bookmarks from " + Profiles[i].Caption, {}, [this, i] {

@@ -68,7 +68,7 @@ TEST_F(MainExchangeTest, ImportOfABookmarkFileGoesIntoANewFolderAndIsSaved) {
     main->AskBookmarkFileName = [&] { return answer; };
 
     // Cancel in the Open dialog, and a file that cannot be read: nothing changes.
-    MenuItem* netscape = ImportItem("Favorites Links from Netscape");
+    MenuItem* netscape = ImportItem("Favorites Links from &Netscape");
     ASSERT_NE(netscape, nullptr);
     EXPECT_FALSE(Grayed(netscape));
     Command(netscape);
@@ -134,7 +134,7 @@ TEST_F(MainExchangeTest, TheImportMenuListsTheBrowsersFoundAndImportsOne) {
     main->RebuildImportMenu();
     std::vector<std::string> captions;
     for (int i = 0; i < main->MImport->Count(); ++i) captions.push_back(main->MImport->Item(i)->Caption());
-    EXPECT_EQ(captions, (std::vector<std::string>{"Favorites Links from Internet Explorer", "Favorites Links from Netscape",
+    EXPECT_EQ(captions, (std::vector<std::string>{"Favorites Links from Internet Explorer", "Favorites Links from &Netscape",
                                                   "-", "Bookmarks from Chrome", "Bookmarks from Firefox (old)"}));
 
     prompter.answers = {mrOk};
