@@ -108,7 +108,8 @@ void TFMainKvKorvane::RebuildImportMenu() {
     MImport->Add("Favorites Links from &Netscape", {}, [this] { ImportBookmarkFileClick(); });
     if (!Profiles.empty()) MImport->AddSeparator();
     for (size_t i = 0; i < Profiles.size(); ++i)
-        MImport->Add("Bookmarks from " + Profiles[i].Caption, {}, [this, i] {
+        // Numbered as the ReOpen list is, so that each has a key.
+        MImport->Add("&" + std::to_string(i + 1) + " Bookmarks from " + Profiles[i].Caption, {}, [this, i] {
             // A copy: the import may rebuild the menu, and with it this list.
             const TBrowserProfile profile = Profiles[i];
             ImportBrowserClick(profile);

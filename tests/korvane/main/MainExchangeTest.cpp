@@ -135,16 +135,16 @@ TEST_F(MainExchangeTest, TheImportMenuListsTheBrowsersFoundAndImportsOne) {
     std::vector<std::string> captions;
     for (int i = 0; i < main->MImport->Count(); ++i) captions.push_back(main->MImport->Item(i)->Caption());
     EXPECT_EQ(captions, (std::vector<std::string>{"Favorites Links from Internet Explorer", "Favorites Links from &Netscape",
-                                                  "-", "Bookmarks from Chrome", "Bookmarks from Firefox (old)"}));
+                                                  "-", "&1 Bookmarks from Chrome", "&2 Bookmarks from Firefox (old)"}));
 
     prompter.answers = {mrOk};
-    Command(ImportItem("Bookmarks from Firefox (old)"));
+    Command(ImportItem("&2 Bookmarks from Firefox (old)"));
     ASSERT_EQ(prompter.asked.size(), 1u);
     EXPECT_NE(prompter.asked[0].text.find(firefox.File), std::string::npos) << prompter.asked[0].text;
     EXPECT_FALSE(main->Store.Modified);
 
     prompter.answers = {mrOk};
-    Command(ImportItem("Bookmarks from Chrome"));
+    Command(ImportItem("&1 Bookmarks from Chrome"));
     ASSERT_EQ(prompter.asked.size(), 2u);
     EXPECT_EQ(prompter.asked[1].text, "Imported into \"Imported from Chrome\":\r\n1 link in 1 folder");
     EXPECT_EQ(main->Store.CurrentFolder(), "Favorites\\Imported from Chrome\\");
