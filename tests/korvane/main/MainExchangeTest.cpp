@@ -222,6 +222,7 @@ TEST_F(MainExchangeTest, FindDuplicatesListsThemAsFindResults) {
 }
 
 TEST_F(MainExchangeTest, TheFirstSaveOfADayKeepsABackupAndRestoreOpensOneUntitled) {
+    const auto realChooser = main->ChooseBackup;
     const std::string file = dir + "\\links.ldb";
     const std::string backups = dir + "\\Backups\\";
     auto change = [&](const char* name) {
@@ -247,14 +248,45 @@ TEST_F(MainExchangeTest, TheFirstSaveOfADayKeepsABackupAndRestoreOpensOneUntitle
     EXPECT_EQ(main->Store.LinkList.Count(), 13);
     EXPECT_EQ(main->Store.CurrentFileName, file);
 
+    // The real chooser: its rows read back, the older backup chosen and OK clicked inside its
+    // modal loop.
+    main->ChooseBackup = realChooser;
     std::vector<std::string> offered;
-    main->ChooseBackup = [&](const std::vector<TBackup>& list) {
-        for (const TBackup& b : list) offered.push_back(b.Day + " " + std::to_string(b.Links));
-        return 1;
+    Timer timer;
+    timer.SetInterval(10);
+    timer.OnTimer = [&] {
+        HWND dialog = FindWindowA("TFRestoreBackup", nullptr);
+        if (!dialog || !IsWindowVisible(dialog)) return;
+        timer.SetEnabled(false);
+        HWND list = FindWindowExA(dialog, nullptr, "SysListView32", nullptr);
+        const int rows = static_cast<int>(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0));
+        for (int r = 0; r < rows; ++r) {
+            std::string row;
+            for (int c = 0; c < 3; ++c) {
+                char text[128] = "";
+                LVITEMA item{};
+                item.iSubItem = c;
+                item.pszText = text;
+                item.cchTextMax = sizeof text;
+                SendMessageA(list, LVM_GETITEMTEXTA, r, reinterpret_cast<LPARAM>(&item));
+                row += (c ? " | " : "") + std::string(text);
+            }
+            offered.push_back(row);
+        }
+        LVITEMA state{};
+        state.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+        state.state = 0;
+        SendMessageA(list, LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&state));
+        state.state = LVIS_SELECTED | LVIS_FOCUSED;
+        SendMessageA(list, LVM_SETITEMSTATE, 1, reinterpret_cast<LPARAM>(&state));
+        HWND ok = FindWindowExA(dialog, nullptr, "Button", "OK");
+        SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(ok), BN_CLICKED), reinterpret_cast<LPARAM>(ok));
     };
+    timer.SetEnabled(true);
     prompter.answers = {mrNo};
     Command(MenuByCaption(main->MFile, "Restore &backup..."));
-    EXPECT_EQ(offered, (std::vector<std::string>{"2026-05-02 8", "2026-05-01 6"}));
+    timer.SetEnabled(false);
+    EXPECT_EQ(offered, (std::vector<std::string>{"2026-05-02 | 8 | links 2026-05-02.ldb", "2026-05-01 | 6 | links 2026-05-01.ldb"}));
     EXPECT_EQ(main->Store.LinkList.Count(), 9);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(main->Store.LinkList.Data()), sampleBytes.size()), sampleBytes);
     EXPECT_EQ(main->Caption(), "Korvane - untitled.ldb");
