@@ -1,6 +1,7 @@
 // Duplicate links by address.
 #include "Duplicates.h"
 #include <algorithm>
+#include <deque>
 #include <unordered_map>
 
 namespace {
@@ -35,24 +36,52 @@ std::string SameAddressKey(std::string_view url) {
     return key;
 }
 
+bool IsOwnAddressKey(std::string_view url) {
+    const size_t colon = url.find(':');
+    if (colon == std::string_view::npos) return true;
+    for (size_t i = 0; i < colon; ++i)
+        if (url[i] >= 'A' && url[i] <= 'Z') return false;
+    if (url.compare(colon, 3, "://") != 0) return true;
+    const std::string_view scheme = url.substr(0, colon);
+    const size_t hostStart = colon + 3;
+    size_t hostEnd = url.find_first_of("/?#", hostStart);
+    if (hostEnd == std::string_view::npos) hostEnd = url.size();
+    const size_t at = url.rfind('@', hostEnd);
+    const size_t h = (at != std::string_view::npos && at >= hostStart) ? at + 1 : hostStart;
+    for (size_t i = h; i < hostEnd; ++i)
+        if (url[i] >= 'A' && url[i] <= 'Z') return false;
+    const char* port = scheme == "http" ? ":80" : scheme == "https" ? ":443" : scheme == "ftp" ? ":21" : nullptr;
+    if (port) {
+        const size_t n = std::char_traits<char>::length(port);
+        if (hostEnd - h > n && url.compare(hostEnd - n, n, port) == 0) return false;
+    }
+    return !(hostEnd < url.size() && url[hostEnd] == '/' &&
+             (hostEnd + 1 == url.size() || url[hostEnd + 1] == '?' || url[hostEnd + 1] == '#'));
+}
+
 TRecordRefs FindDuplicates(const TLinkList& list) {
-    struct Group {
-        int First = -1;
-        int Count = 0;
-    };
-    std::vector<std::string> keys(list.Count());
-    std::unordered_map<std::string_view, Group> groups;
-    groups.reserve(list.Count());
+    // Most addresses are their own key: those are looked at in place, and only the others
+    // are made (a deque, so the views of those made first stay valid).
+    std::vector<std::string_view> keys(list.Count());
+    std::deque<std::string> made;
     for (int i = 0; i < list.Count(); ++i) {
         const TLinkRecord& r = list[i];
-        if (r.IsFolder() || r.GetUrl().empty()) continue;
-        keys[i] = SameAddressKey(r.GetUrl());
-        Group& g = groups[keys[i]];
-        if (g.Count++ == 0) g.First = i;
+        const std::string_view url = r.GetUrl();
+        if (r.IsFolder() || url.empty()) continue;
+        if (IsOwnAddressKey(url)) {
+            keys[i] = url;
+        } else {
+            made.push_back(SameAddressKey(url));
+            keys[i] = made.back();
+        }
     }
+    std::unordered_map<std::string_view, int> counts;
+    counts.reserve(list.Count());
+    for (const std::string_view& k : keys)
+        if (!k.empty()) ++counts[k];
     std::vector<int> chosen;
     for (int i = 0; i < list.Count(); ++i)
-        if (!keys[i].empty() && groups[keys[i]].Count > 1) chosen.push_back(i);
+        if (!keys[i].empty() && counts[keys[i]] > 1) chosen.push_back(i);
     std::stable_sort(chosen.begin(), chosen.end(), [&](int a, int b) { return keys[a] < keys[b]; });
     TRecordRefs refs;
     refs.reserve(chosen.size());

@@ -27,8 +27,13 @@ TEST(Duplicates, SameAddressRule) {
         {"http://user@example.com/", "http://User@example.com/", false},
         {"mailto:A@B.example", "mailto:A@B.example", true},
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
         EXPECT_EQ(SameAddressKey(c.A) == SameAddressKey(c.B), c.Same) << c.A << " / " << c.B;
+        for (const char* url : {c.A, c.B}) {
+            EXPECT_EQ(IsOwnAddressKey(url), SameAddressKey(url) == url) << url;
+            EXPECT_TRUE(IsOwnAddressKey(SameAddressKey(url))) << url;
+        }
+    }
 }
 
 TEST(Duplicates, EveryLinkOfASharedAddressGroupedAndSortedByAddress) {
