@@ -125,6 +125,16 @@ TEST(Chromium, DamagedFilesWrongTypesAndDeepNesting) {
     EXPECT_EQ(tree.FolderCount(), MaxBookmarkDepth);
     EXPECT_GT(tree.LeftOut, 0);
     EXPECT_FALSE(tree.Damage.empty());
+
+    // A line of 200 MB: a name that long is cut, the link after it still read.
+    std::string line = R"({"roots":{"other":{"type":"folder","name":"O","children":[{"type":"url","url":"http://a/","name":")";
+    line.append(200u << 20, 'n');
+    line += R"("},{"type":"url","url":"http://b/","name":"b"}]}}})";
+    tree = ReadChromiumBookmarks(line);
+    line = std::string();
+    ASSERT_EQ(tree.LinkCount(), 2);
+    EXPECT_EQ(tree[2].Title.size(), MaxBookmarkText);
+    EXPECT_EQ(tree[3].Url, "http://b/");
 }
 
 // A places.sqlite as Firefox makes it: its root folders by their fixed ids, a tags folder,
