@@ -131,7 +131,9 @@ struct QuoteMemory {
 // starts no tag (the '<' is then text).
 size_t ReadTag(std::string_view s, size_t i, Tag& tag, QuoteMemory& quotes) {
     size_t p = i + 1;
-    tag = Tag{};
+    tag.Name = {};
+    tag.End = false;
+    tag.Attributes.clear();   // its room is kept for the next tag
     if (p < s.size() && s[p] == '/') {
         tag.End = true;
         ++p;

@@ -79,8 +79,8 @@ int TBookmarkTree::Add(int parent, bool folder, std::string title, std::string u
     TBookmarkNode n;
     n.Parent = parent;
     n.IsFolder = folder;
-    n.Title = BoundedText(title);
-    n.Url = BoundedText(url);
+    n.Title = title.size() <= MaxBookmarkText ? std::move(title) : BoundedText(title);
+    n.Url = url.size() <= MaxBookmarkText ? std::move(url) : BoundedText(url);
     n.Added = added;
     Items.push_back(std::move(n));
     Depths.push_back(Depths[parent] + 1);

@@ -143,6 +143,7 @@ TImportPlan PlanImport(const TLinkList& list, const std::string& currentFolder,
     plan.Records.push_back(MakeLinkRecord(sum.FolderPath, "", nowDate, FolderType));
 
     std::vector<std::string> folderPaths(tree.Count());   // empty: the folder was left out
+    std::string trimmedUrl;
     folderPaths[0] = sum.FolderPath;
     for (int i = 1; i < tree.Count(); ++i) {
         const TBookmarkNode& n = tree[i];
@@ -163,26 +164,33 @@ TImportPlan PlanImport(const TLinkList& list, const std::string& currentFolder,
             ++sum.Folders;
             continue;
         }
-        const std::string url = Trim(n.Url);
+        const bool blankEnds = !n.Url.empty() && (static_cast<unsigned char>(n.Url.front()) <= ' ' ||
+                                                  static_cast<unsigned char>(n.Url.back()) <= ' ');
+        const std::string& url = blankEnds ? (trimmedUrl = Trim(n.Url)) : n.Url;
         if (!IsWebAddress(url)) {
             ++sum.NotWebAddress;
             continue;
         }
         // Blanks and control characters have no place in an address: the browsers send them
         // percent-encoded, and so does the record.
+        const bool blanks = std::any_of(url.begin(), url.end(), [](char c) {
+            return static_cast<unsigned char>(c) <= 0x20 || c == 0x7F;
+        });
         std::string spaced;
-        for (char c : url) {
-            unsigned char b = static_cast<unsigned char>(c);
-            if (b <= 0x20 || b == 0x7F) {
-                static const char hex[] = "0123456789ABCDEF";
-                spaced += '%';
-                spaced += hex[b >> 4];
-                spaced += hex[b & 15];
-            } else {
-                spaced += c;
+        if (blanks) {
+            for (char c : url) {
+                unsigned char b = static_cast<unsigned char>(c);
+                if (b <= 0x20 || b == 0x7F) {
+                    static const char hex[] = "0123456789ABCDEF";
+                    spaced += '%';
+                    spaced += hex[b >> 4];
+                    spaced += hex[b & 15];
+                } else {
+                    spaced += c;
+                }
             }
         }
-        std::string address = AddressForRecord(spaced);
+        std::string address = AddressForRecord(blanks ? spaced : url);
         if (address.size() > MaxUrlLength) {
             ++sum.AddressTooLong;
             continue;
