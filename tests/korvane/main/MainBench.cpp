@@ -401,7 +401,20 @@ void BenchExchange(const std::string& dir, const std::string& bigFile) {
         std::printf("%-44s %10.1f\n", "  plan the records", Ms(t));
         t = Clock::now();
         empty.AddSorted(plan.Records);
-        std::printf("%-44s %10.1f\n", "  add them sorted", Ms(t));
+        std::printf("%-44s %10.1f\n", "  add them sorted to an empty list", Ms(t));
+        OpenNext(bigFile);
+        Window w(dir);
+        w.main.Show();
+        t = Clock::now();
+        ApplyImport(w.main.Store, plan);
+        std::printf("%-44s %10.1f\n", "  add them sorted to the 100,000 records", Ms(t));
+        t = Clock::now();
+        w.main.BuildFolderTree();
+        std::printf("%-44s %10.1f\n", "  rebuild the folder tree", Ms(t));
+        t = Clock::now();
+        w.main.Store.SetCurrentFolder(plan.Summary.FolderPath);
+        w.main.FillLinkList();
+        std::printf("%-44s %10.1f\n", "  fill the list with the new folder", Ms(t));
     }
     OpenNext(bigFile);
     Window w(dir);
