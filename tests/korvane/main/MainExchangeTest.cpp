@@ -209,10 +209,23 @@ TEST_F(MainExchangeTest, FindDuplicatesListsThemAsFindResults) {
                                                  "Favorites\\News\\Sport\\"}));
     EXPECT_TRUE(main->FindResultShown());
 
+    // Edit acts on the row's own link, in its own folder, as it does on a find result.
+    ChooseRow("Blog again");
+    const int result = WhileShown([&] { main->EditClick(); }, [&] {
+        EXPECT_EQ(addItem->EditDescription.Text(), "Blog again");
+        addItem->EditName.SetText("http://blog-again.example/");
+        Click(addItem->BOk);
+    });
+    EXPECT_EQ(result, mrOk);
+    for (const TLinkRecord& r : main->Store.LinkList) {
+        if (r.GetPath() == "Favorites\\Art\\Blog again") EXPECT_EQ(r.GetUrl(), "http://blog-again.example/");
+        if (r.GetPath() == "Favorites\\Blog") EXPECT_EQ(r.GetUrl(), "http://blog.example/");
+    }
+
     // Delete acts on the rows chosen, wherever they live, as it does on find results.
-    main->ListLinks.SetSelected(0, false);
-    main->ListLinks.SetSelected(2, true);
-    main->CurrentItemIndex = 2;
+    Command(find);
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"Results", "Scores"}));
+    ChooseRow("Results");
     prompter.answers = {mrYes};
     main->DeleteClick();
     std::vector<std::string> paths = Paths();
