@@ -6,12 +6,16 @@
 // An input is three header bytes and the block's data: flags (bits 0-1 how cbData relates to
 // the data: exact, shorter, longer without a zero, zero; bit 2 no data pointer with a zero
 // size; bit 3 close the Add dialog first; bit 4 dwData not zero; bit 5 the data followed by
-// lie x 4 KB more, up to 1 MB; bit 7 many blocks in a row, each of at most 1 KB of data),
+// lie x 4 KB more, up to 1 MB; bit 6 the data is UTF-16 text, as a second start sends what the
+// code page cannot hold (dwData HandOverUnicode); bit 7 many blocks in a row, each of at most
+// 1 KB of data),
 // a repeat count and the amount of the lie. Each block must be answered within 5 seconds.
 #include "FuzzDriver.h"
 #include "Sandbox.h"
 
 #include "AddItem.h"
+#include "HandOver.h"
+#include "TextRules.h"
 
 #include <windows.h>
 
@@ -59,6 +63,29 @@ bool HandedOver(const char* data, DWORD size, std::string& firstLine) {
     std::string text(data, end);
     firstLine = text.substr(0, std::min(text.find_first_of("\r\n"), MaxUrlLength));
     return true;
+}
+
+// The same for a block of UTF-16 text: the address as the dialog's field shows it (a lone
+// surrogate, which no field can keep, as U+FFFD).
+bool HandedOverWide(const char* data, DWORD size, std::wstring& firstLine) {
+    if (!data || size < sizeof(wchar_t)) return false;
+    std::wstring units(size / sizeof(wchar_t), L'\0');
+    std::memcpy(&units[0], data, units.size() * sizeof(wchar_t));
+    const size_t end = units.find(L'\0');
+    if (end == std::wstring::npos || end == 0) return false;
+    units.resize(end);
+    firstLine = Utf8ToUtf16(Utf16ToUtf8(CutUtf16(units.substr(0, units.find_first_of(L"\r\n")), MaxUrlLength)));
+    return true;
+}
+
+std::wstring WideTextOf(HWND w) {
+    std::wstring text(32768, L'\0');
+    DWORD_PTR length = 0;
+    if (!SendMessageTimeoutW(w, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(&text[0]), SMTO_ABORTIFHUNG, kAnswerMs,
+                             &length))
+        return std::wstring();
+    text.resize(std::min<size_t>(length, text.size()));
+    return text;
 }
 
 bool PlainText(const std::string& s) {
@@ -161,7 +188,9 @@ public:
 
     fuzz::InputFormat Format() const override {
         fuzz::InputFormat format;
-        format.Tokens = {"\r\n", "\n", "\r", std::string(1, '\0'), "blank", "http://", "\xFF\xFE"};
+        format.Tokens = {"\r\n", "\n", "\r", std::string(1, '\0'), "blank", "http://", "\xFF\xFE",
+                         std::string("\r\0\n\0", 4), std::string(2, '\0'), std::string("h\0t\0t\0p\0:\0/\0/\0", 14),
+                         "\x3D\xD8\x00\xDE", "\x00\xD8"};
         format.Separators = std::string("\r\n\0", 3);
         return format;
     }
@@ -197,8 +226,10 @@ public:
 
         const bool many = flags & 0x80;
         const int times = many ? 10 + repeat % 30 : 1 + repeat % 3;
+        const bool wide = flags & 0x40;
         bool taken = false;
         std::string expected;
+        std::wstring expectedWide;
         for (int t = 0; t < times; ++t) {
             std::string block = many ? payload.substr(0, 1024) : payload;
             if ((flags & 0x20) && !many) block.append(lie * 4096u, 'P');
@@ -211,24 +242,28 @@ public:
                 break;
             case 3: size = 0; break;
             }
-            COPYDATASTRUCT cds{(flags & 0x10) ? static_cast<ULONG_PTR>(lie) : 0, size,
-                               (size == 0 && (flags & 4)) ? nullptr : &block[0]};
+            const ULONG_PTR kind = wide ? HandOverUnicode : (flags & 0x10) ? static_cast<ULONG_PTR>(lie) : 0;
+            COPYDATASTRUCT cds{kind, size, (size == 0 && (flags & 4)) ? nullptr : &block[0]};
             DWORD_PTR result = 0;
             if (!SendMessageTimeoutA(korvane_.Main(), WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&cds), SMTO_ABORTIFHUNG,
                                      kAnswerMs, &result))
                 CheckAnswering("the hand-over");
             std::string line;
-            if (HandedOver(static_cast<const char*>(cds.lpData), size, line)) {
+            std::wstring wideLine;
+            const char* data = static_cast<const char*>(cds.lpData);
+            if (wide ? HandedOverWide(data, size, wideLine) : HandedOver(data, size, line)) {
                 FUZZ_CHECK(result, "a block with text was refused");
                 taken = true;
                 expected = line;
+                expectedWide = wideLine;
             } else {
-                FUZZ_CHECK(!result || (size > 0 && cds.lpData && static_cast<const char*>(cds.lpData)[0] == '\0'),
-                           "a block without a terminated text was taken");
+                const bool emptyText = size >= (wide ? 2u : 1u) && data && data[0] == '\0' && (!wide || data[1] == '\0');
+                FUZZ_CHECK(!result || emptyText, "a block without a terminated text was taken");
             }
         }
         CheckAnswering("the blocks");
-        if (taken) CheckDialogShows(expected);
+        if (taken && wide) CheckDialogShowsWide(expectedWide);
+        else if (taken) CheckDialogShows(expected);
         const std::string boxes = korvane_.DismissBoxes();
         FUZZ_CHECK(boxes.empty(), "Korvane showed an error: " + boxes);
         return taken ? fuzz::Outcome::Accepted : fuzz::Outcome::Refused;
@@ -276,6 +311,18 @@ private:
             if (seen == line) return;
         }
         FUZZ_CHECK(false, "the Add dialog does not show \"" + line.substr(0, 80) + "\" (it shows \"" + seen.substr(0, 80) + "\")");
+    }
+
+    void CheckDialogShowsWide(const std::wstring& line) {
+        std::wstring seen;
+        for (DWORD waited = 0; waited < kAnswerMs; waited += 10, Sleep(10)) {
+            HWND dialog = korvane_.VisibleAddDialog();
+            if (!dialog) continue;
+            seen = WideTextOf(GetDlgItem(dialog, IDC_ADDITEM_URL));
+            if (seen == line) return;
+        }
+        FUZZ_CHECK(false, "the Add dialog does not show \"" + Utf16ToUtf8(line.substr(0, 80)) + "\" (it shows \"" +
+                              Utf16ToUtf8(seen.substr(0, 80)) + "\")");
     }
 
     Korvane korvane_;

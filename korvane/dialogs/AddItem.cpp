@@ -4,6 +4,7 @@
 #include "Gdi.h"
 #include "Paths.h"
 #include "Platform.h"
+#include "TextRules.h"
 
 using namespace forms;
 
@@ -43,6 +44,19 @@ private:
 };
 
 void SetId(Control& control, int id) { SetWindowLongPtrA(control.Handle(), GWLP_ID, id); }
+
+// The fields are Unicode windows (the form layer keeps them so), so text typed or pasted in any
+// script stays whole until OK converts it.
+std::wstring FieldText(const Edit& field) {
+    std::wstring text(GetWindowTextLengthW(field.Handle()) + 1, L'\0');
+    text.resize(GetWindowTextW(field.Handle(), &text[0], static_cast<int>(text.size())));
+    return text;
+}
+
+void SetFieldText(Edit& field, const std::wstring& text) {
+    const std::wstring held = field.MaxLength() > 0 ? CutUtf16(text, field.MaxLength()) : text;
+    SetWindowTextW(field.Handle(), held.c_str());
+}
 
 }  // namespace
 
@@ -164,6 +178,14 @@ void TFAddItem::SetupEdit(const std::string& folderPath, const std::string& desc
     EditName.SetText(url);
 }
 
+void TFAddItem::Prefill(const std::string& url, const std::string& description) {
+    SetFieldText(EditName, Utf8ToUtf16(url));
+    SetFieldText(EditDescription, Utf8ToUtf16(description));
+}
+
+std::string TFAddItem::DescriptionText() const { return Utf16ToUtf8(FieldText(EditDescription)); }
+std::string TFAddItem::UrlText() const { return Utf16ToUtf8(FieldText(EditName)); }
+
 // ---- the folder tree
 
 void TFAddItem::FormShow() {
@@ -203,9 +225,19 @@ void TFAddItem::Warn(const std::string& text) { Context.Prompter->Ask(text, MsgD
 
 void TFAddItem::BOkClick() {
     StayOnTopGivenUp notices(*this);
-    const std::string description = EditDescription.Text();
-    if (description.empty()) {
+    const std::wstring typed = FieldText(EditDescription);
+    if (typed.empty()) {
         Warn("Enter description for this URL !");
+        return;
+    }
+    // What the record will hold: the description in the code page, the address in its ASCII
+    // form (which loses nothing).
+    const TDescriptionText converted = DescriptionToAnsi(std::wstring_view(typed));
+    const std::string& description = converted.Text;
+    const std::string url = AddressToAscii(std::wstring_view(FieldText(EditName)));
+    if (description.empty()) {
+        Warn("None of the characters of this description can be kept in a link file (" +
+             NameCharacters(converted.LeftOut) + ").\r\nPlease enter a description in other characters.");
         return;
     }
     if (HasSpecialCharacter(description)) {
@@ -213,41 +245,54 @@ void TFAddItem::BOkClick() {
         return;
     }
     // The field takes what fits under the root; a deeper folder leaves less of the path.
-    if ((EditMode ? editedFolder_ : folderPath_).size() + description.size() > MaxPathLength) {
+    const std::string& folder = EditMode ? editedFolder_ : folderPath_;
+    if (folder.size() + description.size() > MaxPathLength) {
         Warn("The description is too long for this folder !");
         return;
     }
+    if (url.size() > MaxUrlLength) {
+        Warn("The address is too long for a link: in the form a link stores it, it has " + std::to_string(url.size()) +
+             " characters, and a link holds " + std::to_string(MaxUrlLength) + ".");
+        return;
+    }
     // A rejected input leaves the result unset, so the dialog stays open with everything as typed.
-    if (EditMode ? RewriteLink(description) : AddLink(description)) SetModalResult(mrOk);
+    const std::string path = folder + description;
+    if ((!EditMode || path != editedFolder_ + editedName_) && Taken(path)) return;
+    // The user sees what will be lost before anything changes, and may go back to the text.
+    if (!converted.LeftOut.empty() &&
+        Context.Prompter->Ask("These characters of the description cannot be kept in a link file and will be left out:\r\n" +
+                                  NameCharacters(converted.LeftOut) + "\r\n\r\nThe description will be:\r\n" + description +
+                                  "\r\n\r\nStore the link with this description ?",
+                              MsgDlgType::Warning, mbYesNo, true) != mrYes)
+        return;
+    if (EditMode) RewriteLink(path, url);
+    else AddLink(path, url);
+    storedDescription_ = description;
+    SetModalResult(mrOk);
 }
 
-bool TFAddItem::AddLink(const std::string& description) {
-    LinkStore& store = *Context.Store;
-    const std::string path = folderPath_ + description;
-    for (const TLinkRecord& r : store.LinkList)
+// Two links of one path could no longer be told apart: deleting or copying one would take the
+// other with it.
+bool TFAddItem::Taken(const std::string& path) {
+    for (const TLinkRecord& r : Context.Store->LinkList)
         if (r.GetPath() == path) {
             Warn(kDescriptionTaken);
-            return false;
+            return true;
         }
-    // Appended unsorted: the new link shows at the end of its folder until the list is sorted.
-    store.LinkList.Add(path, EditName.Text(), NowFileDate(), UrlType);
-    store.Modified = true;
-    if (Context.Refill) Context.Refill();
-    return true;
+    return false;
 }
 
-bool TFAddItem::RewriteLink(const std::string& description) {
+void TFAddItem::AddLink(const std::string& path, const std::string& url) {
     LinkStore& store = *Context.Store;
-    const std::string oldPath = editedFolder_ + editedName_, newPath = editedFolder_ + description;
-    // Two links of one path could no longer be told apart: deleting or copying one would take
-    // the other with it.
-    if (newPath != oldPath)
-        for (const TLinkRecord& r : store.LinkList)
-            if (r.GetPath() == newPath) {
-                Warn(kDescriptionTaken);
-                return false;
-            }
-    const std::string url = EditName.Text();
+    // Appended unsorted: the new link shows at the end of its folder until the list is sorted.
+    store.LinkList.Add(path, url, NowFileDate(), UrlType);
+    store.Modified = true;
+    if (Context.Refill) Context.Refill();
+}
+
+void TFAddItem::RewriteLink(const std::string& newPath, const std::string& url) {
+    LinkStore& store = *Context.Store;
+    const std::string oldPath = editedFolder_ + editedName_;
     const uint32_t now = NowFileDate();
     for (int i = 0; i < store.LinkList.Count(); ++i) {
         if (store.LinkList[i].GetPath() != oldPath) continue;
@@ -256,7 +301,6 @@ bool TFAddItem::RewriteLink(const std::string& description) {
         r.SetUrl(url);
         r.Date = now;
     }
-    return true;
 }
 
 // ---- New Folder
@@ -304,11 +348,11 @@ void TFAddItem::BNewFolderClick() {
 void TFAddItem::BCaptureURLClick() {
     if (!Context.CaptureBrowserPage) return;
     std::vector<std::string> items = Context.CaptureBrowserPage();
-    if (!items.empty()) EditName.SetText(items[0]);  // the field cuts it to its limit
+    if (!items.empty()) SetFieldText(EditName, Utf8ToUtf16(items[0]));  // cut to the field's limit
 }
 
 void TFAddItem::BCaptureTitleClick() {
     if (!Context.CaptureBrowserPage) return;
     std::vector<std::string> items = Context.CaptureBrowserPage();
-    if (items.size() >= 2) EditDescription.SetText(items[1]);
+    if (items.size() >= 2) SetFieldText(EditDescription, Utf8ToUtf16(items[1]));
 }

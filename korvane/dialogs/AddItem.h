@@ -31,7 +31,8 @@ struct TAddItemContext {
     std::function<void()> Refill;
     // Shows a folder made here in the opener's tree: the parent's folder path and the new name.
     std::function<void(const std::string& parentFolder, const std::string& name)> InsertFolder;
-    // The address and the title of the page the browser shows, as the items of its reply.
+    // The address and the title of the page the browser shows, as the items of its reply, in
+    // UTF-8.
     std::function<std::vector<std::string>()> CaptureBrowserPage;
 };
 
@@ -51,6 +52,14 @@ public:
     int LastFolderNodeIndex = 0;
     // The folder a new link goes into.
     const std::string& FolderPath() const { return folderPath_; }
+    // Fills the two fields with text from outside (a hand-over, the command line, a captured
+    // page), in UTF-8: the fields hold any character, and OK converts what it stores.
+    void Prefill(const std::string& url, const std::string& description);
+    // The fields' texts as typed, in UTF-8.
+    std::string DescriptionText() const;
+    std::string UrlText() const;
+    // The description the last accepted OK stored, as the record holds it.
+    const std::string& StoredDescription() const { return storedDescription_; }
 
     // ---- controls
     forms::ImageList CaptureImages{16, 16};
@@ -84,12 +93,14 @@ private:
     void SetHeightLimits(int minHeight, int maxHeight);
     // Shows a notice as a warning with an OK button.
     void Warn(const std::string& text);
-    bool AddLink(const std::string& description);
-    bool RewriteLink(const std::string& description);
+    // Whether another link has the path already (the refusal is shown then).
+    bool Taken(const std::string& path);
+    void AddLink(const std::string& path, const std::string& url);
+    void RewriteLink(const std::string& path, const std::string& url);
 
     forms::AnchorLayout anchors_;
     TTreeAdapter folders_{TreeViewAdd};
     std::string folderPath_ = RootFolder;
-    std::string editedFolder_, editedName_;
+    std::string editedFolder_, editedName_, storedDescription_;
     int minHeight_ = 0, maxHeight_ = 0;
 };

@@ -35,12 +35,22 @@ private:
 // The text a second start hands over: address, line break, description ("blank" when only the
 // address was given), with its terminating zero.
 std::string BuildHandOverText(const std::vector<std::string>& args);
+std::wstring BuildUnicodeHandOverText(const std::vector<std::wstring>& args);
+
+// The block's dwData when its text is UTF-16 (with a zero character at its end) instead of the
+// ANSI code page: a second start sends arguments the code page cannot hold that way. A value no
+// program sends by chance (any other, 0 included, means code-page text).
+constexpr ULONG_PTR HandOverUnicode = 0x4B560057;
+
+// The program's arguments as typed, from the Unicode command line.
+std::vector<std::wstring> CommandLineArguments();
 
 // Sends the arguments to the running copy named by the mapping; with none, brings that copy to
-// the front. Returns quietly when there is no copy to talk to.
-void SendHandOver(const std::vector<std::string>& args);
+// the front. Returns quietly when there is no copy to talk to. The text goes in the code page
+// when it holds it exactly, else as UTF-16 (HandOverUnicode).
+void SendHandOver(const std::vector<std::wstring>& args);
 
-// The address and the description of a received block, each cut to what a link record holds.
-// The block can come from any program: nullopt when it holds no text that ends within it; an
-// empty list for an empty text.
+// The address and the description of a received block in UTF-8, each cut to the characters the
+// Add dialog's fields take (a record's 255 and 245). The block can come from any program:
+// nullopt when it holds no text that ends within it; an empty list for an empty text.
 std::optional<std::vector<std::string>> ParseHandOver(const COPYDATASTRUCT* data);

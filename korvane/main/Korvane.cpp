@@ -1,11 +1,9 @@
 // Program main of Korvane.
+#include "HandOver.h"
 #include "Start.h"
 
 #include <windows.h>
-#include <cstdlib>
 
-int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
-    std::vector<std::string> args;
-    for (int i = 1; i < __argc; ++i) args.push_back(__argv[i]);
-    return RunKorvane(args);
-}
+// The arguments are read from the Unicode command line: an address or a description in any
+// script arrives whole.
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) { return RunKorvane(CommandLineArguments()); }

@@ -60,7 +60,7 @@ public:
     int CurrentItemIndex = 0;
     int SortColumn = 0;
     int PreviewHeight = 0;
-    std::vector<std::string> StartArgs;  // the command line's address and description
+    std::vector<std::string> StartArgs;  // the command line's address and description, in UTF-8
 
     // The other forms (the program creates them; any may be missing in a test).
     TFAddItem* AddItem = nullptr;

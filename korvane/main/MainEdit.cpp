@@ -49,7 +49,7 @@ void TFMainKvKorvane::PrepareAddItem() {
     c.Prompter = Prompter;
     c.Refill = [this] { FillLinkList(); };
     c.InsertFolder = [this](const std::string& parent, const std::string& name) { InsertFolderNode(parent, name); };
-    c.CaptureBrowserPage = [] { return SplitWindowInfo(GetBrowserWindowInfo("IExplore")); };
+    c.CaptureBrowserPage = [] { return CaptureBrowserPage("IExplore"); };
     AddItem->TreeViewAdd.SetImages(&SmallImages);
 }
 
@@ -90,7 +90,7 @@ void TFMainKvKorvane::EditClick() {
         FillLinkList();
         Store.Modified = true;
         AddItem->EditMode = false;
-        SelectEntryStartingWith(AddItem->EditDescription.Text());
+        SelectEntryStartingWith(AddItem->StoredDescription());
     }
     UpdateCommandStates();
 }
@@ -263,15 +263,13 @@ void TFMainKvKorvane::ShowHandOver() {
     handOver_.clear();
     const std::string& description = lines.size() > 1 ? lines[1] : std::string();
     if (AddItem->Visible()) {
-        AddItem->EditName.SetText(lines[0]);
-        AddItem->EditDescription.SetText(description);
+        AddItem->Prefill(lines[0], description);
         AddItem->SetStayOnTop(true);
         return;
     }
     PrepareAddItem();
     AddItem->SetupAdd();
-    AddItem->EditName.SetText(lines[0]);
-    AddItem->EditDescription.SetText(description);
+    AddItem->Prefill(lines[0], description);
     AddItem->SetStayOnTop(true);
     if (AddItem->ShowModal() == mrOk) Store.Modified = true;
     UpdateCommandStates();

@@ -91,6 +91,8 @@ void TFMainKvKorvane::ReadWholeLinkFile(LinkStore& store, const std::string& fil
     }
     try {
         store.LoadLinkFile(fileName);
+    } catch (const ELinkFileTooLarge&) {
+        throw;  // says what is wrong in its own words
     } catch (const EInOutError& e) {
         fail(e.ErrorCode, e.what());
     }

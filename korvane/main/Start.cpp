@@ -8,6 +8,7 @@
 #include "HandOver.h"
 #include "Options.h"
 #include "Settings.h"
+#include "TextRules.h"
 #include "resource.h"
 
 #include <memory>
@@ -64,7 +65,7 @@ std::string ProgramFolder() {
 
 }  // namespace
 
-int RunKorvane(const std::vector<std::string>& args) {
+int RunKorvane(const std::vector<std::wstring>& args) {
     InstanceMapping mapping;
 
     Application& app = Application::Instance();
@@ -95,7 +96,8 @@ int RunKorvane(const std::vector<std::string>& args) {
         auto splash = std::make_unique<Splash>();
         // The forms live for the whole run; the main form reaches the others through its members.
         auto FMainKvKorvane = std::make_unique<TFMainKvKorvane>(ProgramFolder());
-        FMainKvKorvane->StartArgs = args;
+        // The dialog's fields take any character; its OK converts what it stores.
+        for (const std::wstring& arg : args) FMainKvKorvane->StartArgs.push_back(Utf16ToUtf8(arg));
         auto FAddItem = std::make_unique<TFAddItem>();
         auto FAbout = std::make_unique<TFAbout>();
         auto FOptions = std::make_unique<TFOptions>(FMainKvKorvane->OptionsTarget());

@@ -4,5 +4,6 @@
 #include <string>
 #include <vector>
 
-// Runs Korvane with its command-line arguments (the program's name left out); the exit code.
-int RunKorvane(const std::vector<std::string>& args);
+// Runs Korvane with its command-line arguments as typed (the program's name left out); the exit
+// code.
+int RunKorvane(const std::vector<std::wstring>& args);

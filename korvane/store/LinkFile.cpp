@@ -4,6 +4,8 @@
 #include "Platform.h"
 #include <windows.h>
 #include <algorithm>
+#include <climits>
+#include <new>
 
 namespace {
 
@@ -49,10 +51,21 @@ void LinkStore::LoadLinkFile(const std::string& fileName) {
     LARGE_INTEGER size;
     if (!GetFileSizeEx(file.Get(), &size)) ThrowLastError();
 
-    LinkList.Clear();
+    // Emptied keeping its memory, which a file read again into the same list reuses.
+    LinkList.Truncate(0);
     SetCurrentFolder(RootFolder);
-    const int wanted = static_cast<int>(size.QuadPart / sizeof(TLinkRecord));
-    char* dest = reinterpret_cast<char*>(LinkList.AppendRaw(wanted));
+    const unsigned long long records = size.QuadPart / sizeof(TLinkRecord);
+    // Beyond what the process can hold the records cannot be read at all: the list stays empty
+    // and the user is told so in words, instead of by the allocator's name for the failure.
+    if (records > static_cast<unsigned long long>(INT_MAX / 2)) throw ELinkFileTooLarge(records, size.QuadPart);
+    const int wanted = static_cast<int>(records);
+    char* dest;
+    try {
+        dest = reinterpret_cast<char*>(LinkList.AppendRaw(wanted));
+    } catch (const std::bad_alloc&) {
+        LinkList.Clear();
+        throw ELinkFileTooLarge(records, size.QuadPart);
+    }
     const uint64_t total = static_cast<uint64_t>(wanted) * sizeof(TLinkRecord);
     uint64_t done = 0;
     while (done < total) {

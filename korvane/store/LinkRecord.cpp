@@ -65,9 +65,11 @@ void TLinkList::Delete(int i) {
 }
 
 void TLinkList::Clear() {
-    Records.clear();
-    Keys.clear();
-    KeyValid.clear();
+    // The memory goes with the records: a list of a million records holds half a gigabyte,
+    // which the next file read needs.
+    std::vector<TLinkRecord>().swap(Records);
+    std::vector<std::string>().swap(Keys);
+    std::vector<uint8_t>().swap(KeyValid);
 }
 
 void TLinkList::Reserve(int n) {
@@ -92,8 +94,11 @@ void TLinkList::Compact(const std::vector<bool>& keep) {
 
 TLinkRecord* TLinkList::AppendRaw(int n) {
     size_t old = Records.size();
-    // Room for a fifth more: a paste into the list read then moves records in place.
-    if (Records.capacity() < old + n) Records.reserve(old + n + (old + n) / 5);
+    // Room for a fifth more, so that a paste into the list read moves records in place, but
+    // no more than 32 MB of it: a file of a million records would hold a hundred megabytes
+    // that most sessions never use.
+    const size_t room = std::min<size_t>((old + n) / 5, (32u << 20) / sizeof(TLinkRecord));
+    if (Records.capacity() < old + n) Records.reserve(old + n + room);
     Records.resize(old + n);
     Keys.resize(old + n);
     KeyValid.resize(old + n, 0);
@@ -222,18 +227,26 @@ void TLinkList::Sort() {
         SortByKeys(items.data(), items.size(), 0, Keys);
         for (const SortItem& it : items) order.push_back(it.Index);
     }
-    bool already = true;
-    for (int i = 0; i < n && already; ++i) already = order[i] == i;
-    if (already) return;
-    std::vector<TLinkRecord> records;
-    records.reserve(n);
-    std::vector<std::string> keys(n);
-    for (int i = 0; i < n; ++i) {
-        records.push_back(Records[order[i]]);
-        keys[i] = std::move(Keys[order[i]]);
+    // The records move into their order in place, one cycle of the permutation at a time: a
+    // second copy of the list would double the memory of a large file for the moment of the sort.
+    for (int start = 0; start < n; ++start) {
+        if (order[start] == start || order[start] < 0) continue;
+        TLinkRecord held = Records[start];
+        std::string heldKey = std::move(Keys[start]);
+        int to = start;
+        for (;;) {
+            const int from = order[to];
+            order[to] = -1;
+            if (from == start) {
+                Records[to] = held;
+                Keys[to] = std::move(heldKey);
+                break;
+            }
+            Records[to] = Records[from];
+            Keys[to] = std::move(Keys[from]);
+            to = from;
+        }
     }
-    Records.swap(records);
-    Keys.swap(keys);
     // Every key is valid now; KeyValid is all ones already.
 }
 

@@ -40,7 +40,8 @@ public:
 
     // --- Link file ---
     // Throws EInOutError. On failure to open, LinkList is unchanged; a read failing part-way
-    // leaves the records read so far.
+    // leaves the records read so far; records that do not fit in memory leave it empty and
+    // throw ELinkFileTooLarge.
     void LoadLinkFile(const std::string& fileName);
     // Writes a new file beside fileName and replaces fileName only when every byte is written.
     // Throws EInOutError; on failure the old file is intact and Modified stays set.

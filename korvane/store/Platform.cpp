@@ -20,6 +20,21 @@ EInOutError EInOutError::FromCode(unsigned long errorCode) {
     return EInOutError(errorCode, SystemErrorMessage(errorCode));
 }
 
+std::string FormatCount(unsigned long long n) {
+    const std::string digits = std::to_string(n);
+    char separator[8] = ",";
+    GetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_STHOUSAND, separator, sizeof separator);
+    char decimal[] = ".";
+    NUMBERFMTA format{0, 0, 3, decimal, separator, 1};
+    char buf[64];
+    if (GetNumberFormatA(LOCALE_USER_DEFAULT, 0, digits.c_str(), &format, buf, sizeof buf) <= 0) return digits;
+    return buf;
+}
+
+ELinkFileTooLarge::ELinkFileTooLarge(unsigned long long records, unsigned long long bytes)
+    : EInOutError(ERROR_NOT_ENOUGH_MEMORY, "The link file is too large to open: " + FormatCount(records) +
+                                               " records, " + FormatCount((bytes + 500000) / 1000000) + " MB") {}
+
 namespace {
 
 int Compare(DWORD flags, std::string_view a, std::string_view b) {

@@ -23,6 +23,16 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// A link file whose records do not fit in the memory the program can have. The text says so in
+// words: "The link file is too large to open: 1,000,000 records, 528 MB".
+class ELinkFileTooLarge : public EInOutError {
+public:
+    ELinkFileTooLarge(unsigned long long records, unsigned long long bytes);
+};
+
+// A count as the user's locale writes whole numbers ("1,000,000").
+std::string FormatCount(unsigned long long n);
+
 // The system's message text for an error code, without the trailing line break.
 std::string SystemErrorMessage(unsigned long errorCode);
 

@@ -128,7 +128,8 @@ std::u32string LowerCase(const std::u32string& label) {
     return result;
 }
 
-// The host's ASCII form; empty when its bytes are no UTF-8 (the caller escapes them instead).
+// Appends the host's ASCII form; false, appending nothing, when its bytes are no UTF-8 (the
+// caller escapes them instead).
 bool HostToAscii(std::string_view host, std::string& out) {
     if (IsAscii(host)) {
         out += host;

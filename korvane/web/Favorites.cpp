@@ -2,8 +2,13 @@
 #include "Favorites.h"
 
 #include "Forms.h"
+#include "Paths.h"
+#include "TextRules.h"
 
 #include <shlobj.h>
+
+#include <algorithm>
+#include <vector>
 
 std::string ChooserInitialFolder;
 
@@ -78,32 +83,115 @@ std::string ChooseFolder(const std::string& title, const std::string& initialFol
     return path;
 }
 
-TLinkList& ScanFavoritesFolder(TLinkList& list, const std::string& favoritesFolder, const std::string& folder) {
-    const std::string base = folder + "\\";
-    // Where this folder lies below the favorites folder: "" for itself, "\News" for News.
-    const std::string rel = folder.size() >= favoritesFolder.size() ? folder.substr(favoritesFolder.size()) : "";
-    const std::string prefix = "Favorites" + rel + "\\";
-    WIN32_FIND_DATAA fd;
+namespace {
 
+// An entry of one folder, named as a record can hold it.
+struct FoundEntry {
+    std::wstring Name;
+    std::string Stored;
+    bool Lossy;
+    std::string ShortName;
+    FILETIME Written;
+};
+
+// Names the entries for the records: each in the code page by the description rule. A name that
+// lost characters and so came out empty, or equal to another entry's, takes the system's short
+// name instead, which is unique in the folder and ASCII.
+void NameEntries(std::vector<FoundEntry>& entries, std::wstring* leftOut) {
+    std::vector<std::string> taken;
+    for (FoundEntry& e : entries) {
+        TDescriptionText t = DescriptionToAnsi(std::wstring_view(e.Name));
+        e.Stored = t.Text;
+        e.Lossy = !t.LeftOut.empty();
+        for (size_t i = 0; leftOut && i < t.LeftOut.size();) {
+            const size_t n = t.LeftOut[i] >= 0xD800 && t.LeftOut[i] <= 0xDBFF && i + 1 < t.LeftOut.size() ? 2 : 1;
+            const std::wstring character = t.LeftOut.substr(i, n);
+            if (leftOut->find(character) == std::wstring::npos) *leftOut += character;
+            i += n;
+        }
+        if (!e.Lossy) taken.push_back(UpperCaseAscii(e.Stored));
+    }
+    for (FoundEntry& e : entries) {
+        if (!e.Lossy) continue;
+        const std::string upper = UpperCaseAscii(e.Stored);
+        const bool stemless = e.Stored.empty() || e.Stored[0] == '.';
+        if ((stemless || std::find(taken.begin(), taken.end(), upper) != taken.end()) && !e.ShortName.empty())
+            e.Stored = e.ShortName;
+        taken.push_back(UpperCaseAscii(e.Stored));
+    }
+}
+
+std::string ShortNameOf(const WIN32_FIND_DATAW& fd) {
+    std::string name;
+    for (const wchar_t* p = fd.cAlternateFileName; *p; ++p) {
+        if (*p >= 0x80) return "";
+        name += static_cast<char>(*p);
+    }
+    return name;
+}
+
+std::wstring ProfileText(const wchar_t* section, const std::wstring& file) {
+    std::wstring value(2048, L'\0');
+    value.resize(GetPrivateProfileStringW(section, L"URL", L"", &value[0], static_cast<DWORD>(value.size()), file.c_str()));
+    return value;
+}
+
+// The shortcut's address as written. Where the code page could not hold it, the system writes it
+// again, UTF-7 encoded, in a section of its own, which then counts.
+std::wstring ShortcutAddress(const std::wstring& file) {
+    const std::wstring utf7 = ProfileText(L"InternetShortcut.W", file);
+    std::string ascii;
+    for (wchar_t c : utf7) ascii += static_cast<char>(c);
+    const bool isAscii = std::all_of(utf7.begin(), utf7.end(), [](wchar_t c) { return c < 0x80; });
+    if (!utf7.empty() && isAscii) {
+        int n = MultiByteToWideChar(CP_UTF7, 0, ascii.data(), static_cast<int>(ascii.size()), nullptr, 0);
+        std::wstring decoded(n, L'\0');
+        if (n > 0 && MultiByteToWideChar(CP_UTF7, 0, ascii.data(), static_cast<int>(ascii.size()), &decoded[0], n) == n)
+            return decoded;
+    }
+    return ProfileText(L"InternetShortcut", file);
+}
+
+void ScanFolder(TLinkList& list, const std::wstring& folder, const std::string& prefix, std::wstring* leftOut) {
+    const std::wstring base = folder + L"\\";
+    WIN32_FIND_DATAW fd;
+    std::vector<FoundEntry> shortcuts, folders;
     {
-        FindHandle find{FindFirstFileA((base + "*.URL").c_str(), &fd)};
+        FindHandle find{FindFirstFileW((base + L"*.URL").c_str(), &fd)};
         if (find.h != INVALID_HANDLE_VALUE) {
             do {
                 // A folder whose name ends in .url is no shortcut; the folder search lists it.
                 if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
-                char url[2048] = "";
-                GetPrivateProfileStringA("InternetShortcut", "URL", "", url, sizeof url,
-                                         (base + fd.cFileName).c_str());
-                list.Add(prefix + fd.cFileName, url, DosDate(fd.ftLastWriteTime), UrlType);
-            } while (FindNextFileA(find.h, &fd));
+                shortcuts.push_back({fd.cFileName, "", false, ShortNameOf(fd), fd.ftLastWriteTime});
+            } while (FindNextFileW(find.h, &fd));
         }
     }
-    FindHandle find{FindFirstFileA((base + "\\*.*").c_str(), &fd)};
-    if (find.h == INVALID_HANDLE_VALUE) return list;
-    do {
-        if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || fd.cFileName[0] == '.') continue;
-        list.Add(prefix + fd.cFileName + "\\", "", DosDate(fd.ftLastWriteTime), FolderType);
-        ScanFavoritesFolder(list, favoritesFolder, base + fd.cFileName);
-    } while (FindNextFileA(find.h, &fd));
+    {
+        FindHandle find{FindFirstFileW((base + L"\\*.*").c_str(), &fd)};
+        if (find.h != INVALID_HANDLE_VALUE) {
+            do {
+                if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || fd.cFileName[0] == L'.') continue;
+                folders.push_back({fd.cFileName, "", false, ShortNameOf(fd), fd.ftLastWriteTime});
+            } while (FindNextFileW(find.h, &fd));
+        }
+    }
+    NameEntries(shortcuts, leftOut);
+    NameEntries(folders, leftOut);
+    for (const FoundEntry& e : shortcuts)
+        list.Add(prefix + e.Stored, AddressToAscii(std::wstring_view(ShortcutAddress(base + e.Name))),
+                 DosDate(e.Written), UrlType);
+    for (const FoundEntry& e : folders) {
+        list.Add(prefix + e.Stored + "\\", "", DosDate(e.Written), FolderType);
+        ScanFolder(list, base + e.Name, prefix + e.Stored + "\\", leftOut);
+    }
+}
+
+}  // namespace
+
+TLinkList& ScanFavoritesFolder(TLinkList& list, const std::string& favoritesFolder, const std::string& folder,
+                               std::wstring* leftOut) {
+    // Where this folder lies below the favorites folder: "" for itself, "\News" for News.
+    const std::string rel = folder.size() >= favoritesFolder.size() ? folder.substr(favoritesFolder.size()) : "";
+    ScanFolder(list, AnsiToUtf16(folder), "Favorites" + rel + "\\", leftOut);
     return list;
 }

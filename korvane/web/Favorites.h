@@ -21,7 +21,12 @@ int CALLBACK BrowseFolderCallback(HWND wnd, UINT msg, LPARAM param, LPARAM data)
 // Appends a record for every shortcut and sub-folder in and below folder, in pre-order (a
 // folder's shortcuts, then each sub-folder followed by its contents). Paths are "Favorites"
 // followed by the folder's place below favoritesFolder. Neither empties nor sorts the list.
-TLinkList& ScanFavoritesFolder(TLinkList& list, const std::string& favoritesFolder, const std::string& folder);
+// Names and addresses are read as Unicode and stored by the store's text rules: addresses in
+// their ASCII form, names by best fit; a name that lost characters and came out empty or equal
+// to another's in its folder takes the system's short name. The characters left out of names
+// are added to leftOut (each once) when it is given.
+TLinkList& ScanFavoritesFolder(TLinkList& list, const std::string& favoritesFolder, const std::string& folder,
+                               std::wstring* leftOut = nullptr);
 inline TLinkList& ScanFavoritesFolder(TLinkList& list, const std::string& favoritesFolder) {
     return ScanFavoritesFolder(list, favoritesFolder, favoritesFolder);
 }

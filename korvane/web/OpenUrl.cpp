@@ -4,6 +4,7 @@
 #include "Addresses.h"
 #include "DdeClient.h"
 #include "DefaultBrowser.h"
+#include "TextRules.h"
 
 #include <shellapi.h>
 
@@ -83,5 +84,11 @@ std::vector<std::string> SplitWindowInfo(const std::string& reply) {
             skipBlanks();
         }
     }
+    return items;
+}
+
+std::vector<std::string> CaptureBrowserPage(const std::string& service) {
+    std::vector<std::string> items = SplitWindowInfo(GetBrowserWindowInfo(service));
+    for (std::string& item : items) item = Utf16ToUtf8(AnsiToUtf16(item));
     return items;
 }

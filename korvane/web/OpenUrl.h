@@ -22,3 +22,7 @@ std::string GetBrowserWindowInfo(const std::string& service);
 // The items of a comma list whose items may be quoted (a doubled quote inside a quoted item is
 // one quote; an unterminated quoted item runs to the end of the text).
 std::vector<std::string> SplitWindowInfo(const std::string& reply);
+// The page a running browser shows, as the Add dialog's fields take it: the items of the
+// service's reply (address, then title), read from the code page the reply is written in
+// (DDE's text format), in UTF-8. Empty when nobody answers.
+std::vector<std::string> CaptureBrowserPage(const std::string& service);

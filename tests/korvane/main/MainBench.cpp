@@ -9,6 +9,8 @@
 
 #include "System.h"
 
+#include <psapi.h>
+
 #include <algorithm>
 #include <array>
 #include <chrono>
@@ -447,12 +449,62 @@ void BenchExchange(const std::string& dir, const std::string& bigFile) {
     }
     DeleteFileA(html.c_str());
     DeleteFileA(out.c_str());
+
+// The most memory the process has held so far, in MB.
+double PeakWorkingSetMb() {
+    PROCESS_MEMORY_COUNTERS pmc{};
+    pmc.cb = sizeof pmc;
+    GetProcessMemoryInfo(GetCurrentProcess(), &pmc, sizeof pmc);
+    return pmc.PeakWorkingSetSize / 1e6;
+}
+
+// A file of 1,000,000 records (528 MB, a size the format allows): 10,000 folders of 99 links,
+// sorted by path. The first show, and the memory the process holds for it.
+void MillionBench(const std::string& dir) {
+    const std::string file = PrepareFile(dir, "million.ldb", [](std::ofstream& out) {
+        std::vector<TLinkRecord> block;
+        block.reserve(100);
+        char name[64];
+        for (int f = 0; f < 10000; ++f) {
+            block.clear();
+            std::snprintf(name, sizeof name, "Favorites\\Folder %05d\\", f);
+            block.push_back(MakeLinkRecord(name, "", 0x30210000, FolderType));
+            for (int l = 0; l < 99; ++l)
+                block.push_back(MakeLinkRecord(std::string(name) + "Link " + std::to_string(l),
+                                               "http://site" + std::to_string(f) + ".example/page" + std::to_string(l),
+                                               0x30210000 + ((l % 28) << 16), UrlType));
+            out.write(reinterpret_cast<const char*>(block.data()), block.size() * sizeof(TLinkRecord));
+        }
+    });
+    std::printf("%-44s %10s\n", "step (1,000,000 records, 528 MB)", "ms / MB");
+    std::printf("%-44s %10.1f\n", "peak working set before", PeakWorkingSetMb());
+    {
+        Window w(dir);
+        TFMainKvKorvane& main = w.main;
+        auto t = Clock::now();
+        main.Show();
+        std::printf("%-44s %10.1f\n", "first show: load, fill list, build tree", Ms(t));
+        std::printf("%-44s %10d\n", "  records", main.Store.LinkList.Count());
+        std::printf("%-44s %10d\n", "  rows shown", main.ListLinks.Count());
+        std::printf("%-44s %10.1f\n", "  peak working set (MB)", PeakWorkingSetMb());
+        t = Clock::now();
+        forms::PumpMessages(600000, [&] { return main.Store.LinkList.SortKeysReady(); });
+        std::printf("%-44s %10.1f\n", "sort keys made in idle time", Ms(t));
+        std::printf("%-44s %10.1f\n", "  peak working set (MB)", PeakWorkingSetMb());
+        t = Clock::now();
+        main.ViewStyleClick(true);
+        std::printf("%-44s %10.1f\n", "Classic style refill (all links)", Ms(t));
+        std::printf("%-44s %10d\n", "  rows shown", main.ListLinks.Count());
+        std::printf("%-44s %10.1f\n", "  peak working set (MB)", PeakWorkingSetMb());
+        main.ViewStyleClick(false);
+    }
+    DeleteFileA(file.c_str());
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    // Parts named on the command line run alone: show, drag, folders, flat, editing, exchange.
+    // Parts named on the command line run alone: show, drag, folders, flat, editing, million, exchange.
     std::vector<std::string> parts(argv + 1, argv + argc);
     auto wanted = [&](const char* part) { return parts.empty() || std::find(parts.begin(), parts.end(), part) != parts.end(); };
     forms::Application& app = forms::Application::Instance();
@@ -546,6 +598,7 @@ int main(int argc, char** argv) {
     if (wanted("drag")) DragBench(dir);
     if (wanted("folders")) FolderBench(dir);
     if (wanted("flat")) FlatBench(dir);
+    if (wanted("million")) MillionBench(dir);
     if (wanted("editing")) {
         WriteEditingFile(file);
         OpenNext(file);  // the parts before leave the name of a file they have removed

@@ -5,6 +5,9 @@
 #include "HandOver.h"
 #include "Paths.h"
 #include "Platform.h"
+#include "TextRules.h"
+
+#include <cstring>
 
 namespace {
 
@@ -325,6 +328,138 @@ TEST_F(MainEditTest, HandOverOpensThePrefilledDialogAndOkAddsToTheCurrentFolder)
     EXPECT_EQ(Find("Favorites\\News\\Sport\\Handed over")->GetUrl(), "http://handed.example/");
     EXPECT_EQ(Rows(), (std::vector<std::string>{"..", "Scores", "Handed over"}));
     EXPECT_TRUE(main->ActSave.Enabled());
+}
+
+// Text in any script reaches the fields as the user gives it (typed as characters, pasted as
+// Unicode), and OK stores it by the store's text rules: the address whole in its ASCII form,
+// the description with what the code page cannot hold left out, but only after the user saw
+// which characters go and said so; No goes back to the text as typed, with nothing changed.
+TEST_F(MainEditTest, UnicodeFieldsAreStoredByTheTextRulesOnceTheUserAgrees) {
+    if (GetACP() != 1252) GTEST_SKIP() << "the texts are written for code page 1252";
+    OpenSample();
+    const std::wstring typed = L"Beijing \x5317\x4EAC caf\xE9 \x2212 ok";
+    const std::wstring address = L"http://\x4F8B\x3048.jp/\x5317\x4EAC?q=\xD83D\xDE00";
+    const std::string stored = "Beijing  caf\xE9 - ok";
+    const std::string question =
+        "These characters of the description cannot be kept in a link file and will be left out:\r\n"
+        "U+5317, U+4EAC, U+1F600\r\n\r\nThe description will be:\r\n" + stored + "\r\n\r\nStore the link with this description ?";
+    struct Case { int answer; bool stores; } cases[] = {{mrNo, false}, {mrYes, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        prompter.asked.clear();
+        prompter.answers = {c.answer};
+        main->Store.Modified = false;
+        const int before = main->Store.LinkList.Count();
+        int result = WhileShown([&] { main->AddClick(); }, [&] {
+            ASSERT_TRUE(IsWindowUnicode(addItem->EditDescription.Handle()));
+            SetWindowTextW(addItem->EditDescription.Handle(), typed.c_str());
+            SendMessageW(addItem->EditDescription.Handle(), EM_SETSEL, typed.size(), typed.size());
+            for (wchar_t half : {L'\xD83D', L'\xDE00'}) SendMessageW(addItem->EditDescription.Handle(), WM_CHAR, half, 1);
+            ASSERT_TRUE(OpenClipboard(nullptr));
+            EmptyClipboard();
+            HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, (address.size() + 1) * sizeof(wchar_t));
+            std::memcpy(GlobalLock(memory), address.c_str(), (address.size() + 1) * sizeof(wchar_t));
+            GlobalUnlock(memory);
+            SetClipboardData(CF_UNICODETEXT, memory);
+            CloseClipboard();
+            SendMessageW(addItem->EditName.Handle(), WM_PASTE, 0, 0);
+            EXPECT_EQ(addItem->DescriptionText(), Utf16ToUtf8(typed + L"\xD83D\xDE00"));
+            EXPECT_EQ(addItem->UrlText(), Utf16ToUtf8(address));
+            Click(addItem->BOk);
+            if (c.stores) return;
+            EXPECT_EQ(addItem->GetModalResult(), mrNone);
+            EXPECT_EQ(addItem->DescriptionText(), Utf16ToUtf8(typed + L"\xD83D\xDE00"));
+            EXPECT_EQ(addItem->UrlText(), Utf16ToUtf8(address));
+            Click(addItem->BCancel);
+        });
+        ASSERT_EQ(prompter.asked.size(), 1u);
+        EXPECT_EQ(prompter.asked[0].text, question);
+        EXPECT_EQ(prompter.asked[0].type, MsgDlgType::Warning);
+        EXPECT_EQ(prompter.asked[0].buttons, mbYesNo);
+        EXPECT_EQ(result, c.stores ? mrOk : mrCancel);
+        EXPECT_EQ(main->Store.Modified, c.stores);
+        EXPECT_EQ(main->Store.LinkList.Count(), before + (c.stores ? 1 : 0));
+        const TLinkRecord* r = Find("Favorites\\" + stored);
+        ASSERT_EQ(r != nullptr, c.stores);
+        if (r) {
+            EXPECT_EQ(r->GetUrl(), "http://xn--r8jz45g.jp/%E5%8C%97%E4%BA%AC?q=%F0%9F%98%80");
+        }
+    }
+}
+
+// What the text rules refuse, OK refuses with a word and no change: a description with no
+// character the code page has, an address whose ASCII form is longer than a record holds. An
+// address in another script with a plain description needs no question at all.
+TEST_F(MainEditTest, UnicodeTextsTheRecordCannotHoldAreRefused) {
+    OpenSample();
+    struct Case { std::wstring description, url; const char* notice; const char* storedUrl; } cases[] = {
+        {L"\x5317\x4EAC", L"http://x.example/",
+         "None of the characters of this description can be kept in a link file (U+5317, U+4EAC).\r\n"
+         "Please enter a description in other characters.", nullptr},
+        {L"Long", L"http://x.example/" + std::wstring(100, L'\x5317'),
+         "The address is too long for a link: in the form a link stores it, it has 917 characters, and a link holds 255.",
+         nullptr},
+        {L"Plain", L"http://\x4F8B\x3048.jp/", nullptr, "http://xn--r8jz45g.jp/"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Utf16ToUtf8(c.description));
+        prompter.asked.clear();
+        prompter.answers = {mrOk};
+        main->Store.Modified = false;
+        const int before = main->Store.LinkList.Count();
+        int result = WhileShown([&] { main->AddClick(); }, [&] {
+            SetWindowTextW(addItem->EditDescription.Handle(), c.description.c_str());
+            SetWindowTextW(addItem->EditName.Handle(), c.url.c_str());
+            Click(addItem->BOk);
+            if (!c.notice) return;
+            EXPECT_EQ(addItem->GetModalResult(), mrNone);
+            EXPECT_EQ(addItem->UrlText(), Utf16ToUtf8(c.url));
+            Click(addItem->BCancel);
+        });
+        if (c.notice) {
+            ASSERT_EQ(prompter.asked.size(), 1u);
+            EXPECT_EQ(prompter.asked[0].text, c.notice);
+            EXPECT_EQ(result, mrCancel);
+            EXPECT_EQ(main->Store.LinkList.Count(), before);
+            EXPECT_FALSE(main->Store.Modified);
+        } else {
+            EXPECT_TRUE(prompter.asked.empty());
+            EXPECT_EQ(result, mrOk);
+            const TLinkRecord* r = Find("Favorites\\" + Utf16ToUtf8(c.description));
+            ASSERT_TRUE(r);
+            EXPECT_EQ(r->GetUrl(), c.storedUrl);
+        }
+    }
+}
+
+// A second start hands over what the code page cannot hold as UTF-16; the fields show it whole
+// and OK stores it by the text rules. A block in the code page still works as it always did.
+TEST_F(MainEditTest, AUnicodeHandOverFillsTheFieldsWhole) {
+    OpenSample();
+    const std::wstring text = BuildUnicodeHandOverText({L"http://\x4F8B\x3048.jp/\x5317", L"Caf\xE9 \x6771\x4EAC"});
+    COPYDATASTRUCT cds{HandOverUnicode, static_cast<DWORD>(text.size() * sizeof(wchar_t)), const_cast<wchar_t*>(text.data())};
+    prompter.answers = {mrYes};
+    int result = WhileShown(
+        [&] {
+            SendMessageA(main->Handle(), WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&cds));
+            PumpMessages(2000, [&] { return !addItem->Visible() && addItem->GetModalResult() != mrNone; });
+        },
+        [&] {
+            EXPECT_EQ(addItem->UrlText(), u8"http://例え.jp/北");
+            EXPECT_EQ(addItem->DescriptionText(), u8"Café 東京");
+            Click(addItem->BOk);
+        });
+    EXPECT_EQ(result, mrOk);
+    ASSERT_EQ(prompter.asked.size(), 1u);
+    EXPECT_NE(prompter.asked[0].text.find("U+6771, U+4EAC"), std::string::npos) << prompter.asked[0].text;
+    const TLinkRecord* r = Find("Favorites\\Caf\xE9 ");
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->GetUrl(), "http://xn--r8jz45g.jp/%E5%8C%97");
+    // Unterminated within the block, or an odd byte short of the zero: not taken.
+    for (DWORD size : {static_cast<DWORD>((text.size() - 1) * sizeof(wchar_t)), static_cast<DWORD>(text.size() * 2 - 1)}) {
+        COPYDATASTRUCT cut{HandOverUnicode, size, const_cast<wchar_t*>(text.data())};
+        EXPECT_FALSE(ParseHandOver(&cut)) << size;
+    }
 }
 
 TEST_F(MainEditTest, DialogLayoutFollowsItsModeAndItsSize) {

@@ -3,16 +3,41 @@
 #include "Main.h"
 
 #include "Options.h"
+#include "Platform.h"
 #include "MainTestSupport.h"
 #include "Settings.h"
 #include "System.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <new>
 
 using namespace forms;
+
+// Memory running out, without taking gigabytes: while a limit is set, every allocation of this
+// test program larger than it fails as an exhausted heap fails.
+namespace {
+std::atomic<size_t> allocationLimit{0};
+
+class AllocationsFailAbove {
+public:
+    explicit AllocationsFailAbove(size_t bytes) { allocationLimit = bytes; }
+    ~AllocationsFailAbove() { allocationLimit = 0; }
+};
+}  // namespace
+
+void* operator new(size_t size) {
+    const size_t limit = allocationLimit;
+    if (limit && size > limit) throw std::bad_alloc();
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -244,6 +269,52 @@ TEST_F(MainFileTest, AFileThatCannotBeReadWholeLeavesTheOpenListAlone) {
     // Save still writes the list that was open to the file that was open.
     main->FileSave();
     EXPECT_EQ(ReadBytes(dir + "\\first.ldb"), LinkFileBytes(kept));
+}
+
+// A file whose records do not fit in the memory left: Open says so in words and keeps the list
+// that was open, its file and its changes; at the first show the window opens with an empty,
+// untitled list (a save cannot write it over the file).
+TEST_F(MainFileTest, AFileTooLargeForMemoryIsRefusedInWordsAndTheOpenListStays) {
+    std::vector<std::string> many = {"Favorites\\Many\\"};
+    for (int i = 0; i < 3999; ++i) many.push_back("Favorites\\Many\\Link " + std::to_string(i));
+    const std::string big = Write("big.ldb", many);
+    const std::string refusal = "The link file is too large to open: " + FormatCount(4000) + " records, 2 MB";
+    EXPECT_EQ(FormatCount(4000), "4,000");  // the test prefix's locale
+    Show();
+    Modify();
+    const std::vector<std::string> kept = Paths();
+    errors.clear();
+    openAnswer = big;
+    prompter.answers = {mrNo};
+    {
+        AllocationsFailAbove limit(1 << 20);  // the file's records take 2 MB
+        main->FileOpenClick();
+    }
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0], refusal);
+    EXPECT_EQ(Paths(), kept);
+    EXPECT_EQ(main->Store.CurrentFileName, dir + "\\first.ldb");
+    EXPECT_EQ(main->Caption(), "Korvane - first.ldb");
+    EXPECT_TRUE(main->Store.Modified);
+    EXPECT_EQ(main->RecentFiles.Count(), 0);
+    // With the memory there, the same file opens.
+    prompter.answers = {mrNo};
+    main->FileOpenClick();
+    EXPECT_EQ(main->Store.LinkList.Count(), 4000);
+    EXPECT_EQ(main->Store.CurrentFileName, big);
+    main.reset();
+
+    SetSetting("LastOpenFile", big);
+    errors.clear();
+    {
+        AllocationsFailAbove limit(1 << 20);
+        Show();
+    }
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0], refusal);
+    EXPECT_EQ(main->Store.LinkList.Count(), 0);
+    EXPECT_EQ(main->Store.CurrentFileName, "");
+    EXPECT_EQ(main->Caption(), "Korvane - untitled.ldb");
 }
 
 TEST_F(MainFileTest, AFailedSaveKeepsTheOldFileAndTheChanges) {

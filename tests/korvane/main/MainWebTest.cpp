@@ -127,6 +127,8 @@ TEST_F(MainWebTest, TheCaptureButtonsTakeWhatTheBrowserShowsAndNothingElse) {
         {"text:", "typed url", "typed description"},
         {"text:\\x00\"http://hidden.example/\"", "typed url", "typed description"},
         {"text:\"http://unterminated.example/", "http://unterminated.example/", "typed description"},
+        // The reply is text in the code page: its characters reach the fields as they are.
+        {"text:\"http://caf\xE9.example/\",\"Caf\xE9 \x97 menu\"", "http://caf\xE9.example/", "Caf\xE9 \x97 menu"},
     };
     auto captureBoth = [&] {
         addItem->EditName.SetText("typed url");

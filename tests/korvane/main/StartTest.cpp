@@ -31,6 +31,14 @@ struct Process {
         si.cb = sizeof si;
         EXPECT_TRUE(CreateProcessA(nullptr, &cmd[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
     }
+    // Arguments in any script, as a shell passes them.
+    explicit Process(const std::wstring& args) {
+        const std::string exe = KorvaneExe();
+        std::wstring cmd = L"\"" + std::wstring(exe.begin(), exe.end()) + L"\" " + args;
+        STARTUPINFOW si{};
+        si.cb = sizeof si;
+        EXPECT_TRUE(CreateProcessW(nullptr, &cmd[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
+    }
     ~Process() {
         if (!pi.hProcess) return;
         if (WaitForSingleObject(pi.hProcess, 0) == WAIT_TIMEOUT) {
@@ -94,6 +102,16 @@ std::string Text(HWND w) {
     char buf[512] = "";
     SendMessageTimeoutA(w, WM_GETTEXT, sizeof buf, reinterpret_cast<LPARAM>(buf), SMTO_ABORTIFHUNG, 5000, nullptr);
     return buf;
+}
+
+std::wstring WideText(HWND w) {
+    wchar_t buf[512] = L"";
+    SendMessageTimeoutW(w, WM_GETTEXT, 512, reinterpret_cast<LPARAM>(buf), SMTO_ABORTIFHUNG, 5000, nullptr);
+    return buf;
+}
+
+std::vector<std::wstring> WideAddDialogFields(HWND dialog) {
+    return {WideText(GetDlgItem(dialog, IDC_ADDITEM_URL)), WideText(GetDlgItem(dialog, IDC_ADDITEM_DESCRIPTION))};
 }
 
 // The address and the description the Add dialog shows.
@@ -170,6 +188,32 @@ TEST_F(StartTest, ASecondStartHandsItsAddressToTheRunningCopy) {
         for (int i = 0; i < 100 && !first.Windows("TFAddItem").empty(); ++i) Sleep(100);
     }
     EXPECT_EQ(first.Windows("TFMainKvKorvane").size(), 1u);
+}
+
+// Arguments the code page cannot hold reach the dialog's fields whole: from the first start's
+// own command line, and handed over by a second start.
+TEST_F(StartTest, ArgumentsInAnyScriptReachTheDialogWhole) {
+    Settings(true, true);
+    const std::vector<std::wstring> atStart = {L"http://\x4F8B\x3048.jp/\x5317\x4EAC", L"\x6771\x4EAC Caf\xE9"};
+    Process first(L"\"" + atStart[0] + L"\" \"" + atStart[1] + L"\"");
+    HWND dialog = first.WaitWindow("TFAddItem");
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(WideAddDialogFields(dialog), atStart);
+    PostMessageA(dialog, WM_CLOSE, 0, 0);
+    for (int i = 0; i < 100 && !first.Windows("TFAddItem").empty(); ++i) Sleep(100);
+    ASSERT_TRUE(first.Windows("TFAddItem").empty());
+
+    const std::vector<std::wstring> handed = {L"http://\x043F\x0440\x0438\x043C\x0435\x0440.\x0440\x0444/?q=\xD83D\xDE00",
+                                              L"\x041F\x0440\x0438\x043C\x0435\x0440 \x2014 ok"};
+    DWORD code = 99;
+    {
+        Process second(handed[0] + L" \"" + handed[1] + L"\"");
+        ASSERT_TRUE(second.Exited(20000, code));
+    }
+    EXPECT_EQ(code, 0u);
+    dialog = first.WaitWindow("TFAddItem");
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(WideAddDialogFields(dialog), handed);
 }
 
 TEST_F(StartTest, WithoutOnlyOneTwoCopiesRun) {

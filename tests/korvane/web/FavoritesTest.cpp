@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <map>
 #include <set>
 #include <tuple>
 
@@ -138,6 +139,50 @@ TEST(FavoritesScan, LongPathsAndAddressesAreCut) {
     ASSERT_EQ(list.Count(), 3);
     EXPECT_EQ(list[0].GetUrl().size(), 255u);
     EXPECT_EQ(list[2].GetPath().size(), 255u);
+}
+
+// Names and addresses the code page cannot hold, on real files: every name read as Unicode and
+// kept by best fit, every address (as the system writes it: the code page's section, a UTF-7
+// section beside it, or a UTF-16 file) in its ASCII form.
+TEST(FavoritesScan, UnicodeNamesAndAddressesFollowTheTextRules) {
+    if (GetACP() != 1252) GTEST_SKIP() << "the names are written for code page 1252";
+    TempFolder fav;
+    fav.FileW(L"Caf\xE9 \x2212 news.url", Shortcut("http://plain.example/caf\xE9"));
+    fav.FileW(L"\x5317\x4EAC Caf\xE9.url",
+              "[InternetShortcut]\r\nURL=http://??.jp/??\r\n[InternetShortcut.W]\r\nURL=http://+T4swSA.jp/+UxdOrA-\r\n");
+    const std::wstring utf16 = L"\xFEFF[InternetShortcut]\r\nURL=http://\x043F\x0440\x0438\x043C\x0435\x0440.\x0440\x0444/\r\n";
+    fav.FileW(L"Wide.url", std::string(reinterpret_cast<const char*>(utf16.data()), utf16.size() * 2));
+    fav.FileW(L"x\x4E0A.url", Shortcut("http://up.example/"));
+    fav.FileW(L"x\x4E0B.url", Shortcut("http://down.example/"));
+    fav.DirW(L"\x6771\x4EAC");
+    fav.FileW(L"\x6771\x4EAC\\Inside.url", Shortcut("http://inside.example/"));
+
+    TLinkList list;
+    std::wstring leftOut;
+    ScanFavoritesFolder(list, fav.path, fav.path, &leftOut);
+    std::map<std::string, std::string> urls;
+    for (const TLinkRecord& r : list) urls[std::string(r.GetPath())] = std::string(r.GetUrl());
+    EXPECT_EQ(urls["Favorites\\Caf\xE9 - news.url"], "http://plain.example/caf%C3%A9");
+    EXPECT_EQ(urls["Favorites\\ Caf\xE9.url"], "http://xn--r8jz45g.jp/%E5%8C%97%E4%BA%AC");
+    EXPECT_EQ(urls["Favorites\\Wide.url"], "http://xn--e1afmkfd.xn--p1ai/");
+    // Two names that come out the same, and a folder name that comes out empty, take the
+    // system's short names: no two records share a path, none names the folder's own record.
+    EXPECT_EQ(list.Count(), 7);
+    EXPECT_EQ(urls.size(), 7u);
+    EXPECT_EQ(urls.count("Favorites\\\\"), 0u);
+    int shortNamed = 0;
+    for (const auto& [path, url] : urls) {
+        EXPECT_EQ(path.find('?'), std::string::npos) << path;
+        EXPECT_EQ(path.find("\\\\"), std::string::npos) << path;
+        if (url == "http://inside.example/") {
+            EXPECT_NE(path.find('~'), std::string::npos) << path;
+            ++shortNamed;
+        }
+    }
+    EXPECT_EQ(shortNamed, 1);
+    EXPECT_TRUE(urls.count("Favorites\\x.url"));
+    std::sort(leftOut.begin(), leftOut.end());  // in the order the folder lists its names
+    EXPECT_EQ(leftOut, L"\x4E0A\x4E0B\x4EAC\x5317\x6771");
 }
 
 class ChooserTest : public ::testing::Test {

@@ -29,22 +29,33 @@ struct TempFolder {
     ~TempFolder() { Remove(path); }
     TempFolder(const TempFolder&) = delete;
     TempFolder& operator=(const TempFolder&) = delete;
-    static void Remove(const std::string& dir) {
-        WIN32_FIND_DATAA fd;
-        HANDLE h = FindFirstFileA((dir + "\\*").c_str(), &fd);
+    // Read as Unicode, so that names the code page cannot hold are removed too.
+    static void Remove(const std::string& dir) { RemoveW(std::wstring(dir.begin(), dir.end())); }
+    static void RemoveW(const std::wstring& dir) {
+        WIN32_FIND_DATAW fd;
+        HANDLE h = FindFirstFileW((dir + L"\\*").c_str(), &fd);
         if (h != INVALID_HANDLE_VALUE) {
             do {
-                std::string name = fd.cFileName;
-                if (name == "." || name == "..") continue;
-                std::string full = dir + "\\" + name;
-                SetFileAttributesA(full.c_str(), FILE_ATTRIBUTE_NORMAL);
-                if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) Remove(full);
-                else DeleteFileA(full.c_str());
-            } while (FindNextFileA(h, &fd));
+                std::wstring name = fd.cFileName;
+                if (name == L"." || name == L"..") continue;
+                std::wstring full = dir + L"\\" + name;
+                SetFileAttributesW(full.c_str(), FILE_ATTRIBUTE_NORMAL);
+                if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) RemoveW(full);
+                else DeleteFileW(full.c_str());
+            } while (FindNextFileW(h, &fd));
             FindClose(h);
         }
-        SetFileAttributesA(dir.c_str(), FILE_ATTRIBUTE_NORMAL);
-        RemoveDirectoryA(dir.c_str());
+        SetFileAttributesW(dir.c_str(), FILE_ATTRIBUTE_NORMAL);
+        RemoveDirectoryW(dir.c_str());
+    }
+    // A folder or a file whose name the code page may not hold.
+    std::wstring WidePath(const std::wstring& rel) const { return std::wstring(path.begin(), path.end()) + L"\\" + rel; }
+    void DirW(const std::wstring& rel) const { CreateDirectoryW(WidePath(rel).c_str(), nullptr); }
+    void FileW(const std::wstring& rel, const std::string& bytes) const {
+        HANDLE h = CreateFileW(WidePath(rel).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        DWORD written = 0;
+        WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+        CloseHandle(h);
     }
     std::string Dir(const std::string& rel, DWORD attrs = 0) const {
         std::string full = path + "\\" + rel;
