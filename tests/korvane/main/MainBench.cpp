@@ -449,6 +449,7 @@ void BenchExchange(const std::string& dir, const std::string& bigFile) {
     }
     DeleteFileA(html.c_str());
     DeleteFileA(out.c_str());
+}
 
 // The most memory the process has held so far, in MB.
 double PeakWorkingSetMb() {
