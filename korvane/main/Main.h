@@ -212,6 +212,9 @@ public:
     // Export and Restore backup; called where they stand in the File menu.
     void BuildExchangeMenus(forms::MenuItem* import);
     void RebuildImportMenu();
+    // RebuildImportMenu when the profiles found are no longer the ones listed (the File menu
+    // opening asks).
+    void RefreshImportMenu();
     // The daily backup before a save over fileName; false (with the message shown) when the
     // copy could not be made and the user did not want to save without it.
     bool BackUpBeforeSaving(const std::string& fileName);

@@ -116,6 +116,13 @@ void TFMainKvKorvane::RebuildImportMenu() {
         });
 }
 
+void TFMainKvKorvane::RefreshImportMenu() {
+    const std::vector<TBrowserProfile> found = FindProfiles();
+    bool same = found.size() == Profiles.size();
+    for (size_t i = 0; same && i < found.size(); ++i) same = found[i].File == Profiles[i].File && found[i].Caption == Profiles[i].Caption;
+    if (!same) RebuildImportMenu();
+}
+
 // ---- import
 
 void TFMainKvKorvane::ShowImport(const TBookmarkTree& tree, const std::string& folderName) {

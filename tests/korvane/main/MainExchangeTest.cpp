@@ -130,12 +130,22 @@ TEST_F(MainExchangeTest, TheImportMenuListsTheBrowsersFoundAndImportsOne) {
     firefox.Browser = "Firefox";
     firefox.Caption = "Firefox (old)";
     firefox.File = dir + "\\gone\\places.sqlite";
-    main->FindProfiles = [&] { return std::vector<TBrowserProfile>{chrome, firefox}; };
+    // The File menu opening finds the profiles made since the window was.
+    std::vector<TBrowserProfile> installed;
+    main->FindProfiles = [&] { return installed; };
     main->RebuildImportMenu();
+    EXPECT_EQ(main->MImport->Count(), 2);
+    installed = {chrome, firefox};
+    SendMessageA(main->Handle(), WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(main->MFile->Handle()), 0);
     std::vector<std::string> captions;
     for (int i = 0; i < main->MImport->Count(); ++i) captions.push_back(main->MImport->Item(i)->Caption());
     EXPECT_EQ(captions, (std::vector<std::string>{"Favorites Links from Internet Explorer", "Favorites Links from &Netscape",
                                                   "-", "&1 Bookmarks from Chrome", "&2 Bookmarks from Firefox (old)"}));
+    // The native submenu the user sees says the same.
+    ASSERT_EQ(GetMenuItemCount(main->MImport->Handle()), 5);
+    char native[64] = "";
+    GetMenuStringA(main->MImport->Handle(), 4, native, sizeof native, MF_BYPOSITION);
+    EXPECT_STREQ(native, "&2 Bookmarks from Firefox (old)");
 
     prompter.answers = {mrOk};
     Command(ImportItem("&2 Bookmarks from Firefox (old)"));
