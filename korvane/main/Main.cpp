@@ -363,6 +363,10 @@ LRESULT TFMainKvKorvane::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
     case UM_FAVORITESCHANGED:
         FavoritesChanged();
         return 0;
+    case WM_INITMENUPOPUP:
+        // A browser installed or a profile made while the program runs shows at once.
+        if (MFile && reinterpret_cast<HMENU>(wp) == MFile->Handle()) RefreshImportMenu();
+        break;
     }
     return Form::WndProc(msg, wp, lp);
 }

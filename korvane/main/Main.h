@@ -2,6 +2,8 @@
 // bar, with the window state kept in the registry and the hand-over from a second start.
 #pragma once
 #include "Dialogs.h"
+#include "Backups.h"
+#include "BrowserProfiles.h"
 #include "FavoritesWatch.h"
 #include "FolderTree.h"
 #include "KvListView.h"
@@ -211,6 +213,34 @@ public:
     void SaveRecentFiles();
     void StartFavoritesWatch();
     void FavoritesChanged();
+    // MainExchange.cpp: links in and out (bookmark files, browsers, export, duplicates, backups)
+    void ImportBookmarkFileClick();
+    void ImportBrowserClick(const TBrowserProfile& profile);
+    void ExportClick();
+    void ExportFolderClick();
+    void FindDuplicatesClick();
+    void RestoreBackupClick();
+    // File > Import's entries (Internet Explorer, bookmark file, each browser profile found),
+    // Export and Restore backup; called where they stand in the File menu.
+    void BuildExchangeMenus(forms::MenuItem* import);
+    void RebuildImportMenu();
+    // RebuildImportMenu when the profiles found are no longer the ones listed (the File menu
+    // opening asks).
+    void RefreshImportMenu();
+    // The daily backup before a save over fileName; false (with the message shown) when the
+    // copy could not be made and the user did not want to save without it.
+    bool BackUpBeforeSaving(const std::string& fileName);
+    // Outside services, replaceable by tests: the Open dialog for bookmark files, the Save
+    // dialog for an export (suggested name), the browsers' profiles, today's date, the chooser
+    // of a backup (its index, -1 when cancelled).
+    std::function<std::string()> AskBookmarkFileName;
+    std::function<std::string(const std::string& suggested)> AskExportFileName;
+    std::function<std::vector<TBrowserProfile>()> FindProfiles;
+    std::function<std::string()> Today;
+    std::function<int(const std::vector<TBackup>& backups)> ChooseBackup;
+    std::vector<TBrowserProfile> Profiles;   // the ones File > Import lists
+    forms::MenuItem *MImport = nullptr, *MExport = nullptr, *MRestoreBackup = nullptr, *MFindDuplicates = nullptr;
+    forms::MenuItem* MTreeExport = nullptr;
     // MainDrag.cpp: list entries dragged onto tree folders
     void ListLinksStartDrag();
     void TreeLinksDragOver(forms::Control* source, int x, int y, forms::DragState state, bool& accept);
@@ -275,6 +305,11 @@ private:
     // after a file was read does not make 100,000 of them at once.
     void PrepareSortKeysWhenIdle();
     forms::Timer sortKeys_;
+
+    void InitExchange();
+    // Shows the import's new folder in the tree and the list, then the closing notice.
+    void ShowImport(const TBookmarkTree& tree, const std::string& folderName);
+    bool listDuplicates_ = false;   // the next FillLinkList shows its records as find results
 
     std::string programFolder_;
     TListing shown_;

@@ -142,6 +142,7 @@ void TFMainKvKorvane::ShowListFromRoot() {
 }
 
 bool TFMainKvKorvane::WriteLinkFile(const std::string& fileName) {
+    if (!BackUpBeforeSaving(fileName)) return false;
     try {
         Store.SaveLinkFile(fileName);
     } catch (const EInOutError& e) {

@@ -15,10 +15,7 @@ void TFMainKvKorvane::BuildMenus() {
     MFile->Add("&Save", Ctrl('S'))->SetAction(&ActSave);
     MFile->Add("Save &as", {}, [this] { FileSaveAsClick(); });
     MFile->AddSeparator();
-    MenuItem* import = MFile->Add("&Import");
-    import->Add("Favorites Links from Internet Explorer", {}, [this] { ImportFavoritesClick(); });
-    import->Add("Favorites Links from Netscape")->SetEnabled(false);
-    MFile->Add("&Export")->SetEnabled(false);
+    BuildExchangeMenus(MFile->Add("&Import"));
     MFile->AddSeparator();
     MFile->Add("E&xit", Ctrl('X'), [this] { ExitClick(); });
 
@@ -30,6 +27,7 @@ void TFMainKvKorvane::BuildMenus() {
     MEdit->Add("&Copy", Ctrl('C'))->SetAction(&ActCopy);
     MEdit->Add("&Paste", Ctrl('V'))->SetAction(&ActPaste);
     MEdit->Add("Select &All", Ctrl('A'), [this] { SelectAllClick(); });
+    MFindDuplicates = MEdit->Add("Find d&uplicates", {}, [this] { FindDuplicatesClick(); });
     MEdit->AddSeparator();
     MEdit->Add("&Settings", {}, [this] { SettingsClick(); });
 
@@ -80,6 +78,8 @@ void TFMainKvKorvane::BuildMenus() {
     MTreeEdit = PopupTree.Add("Edit", Key(VK_F4), [this] { TreeEditClick(); });
     PopupTree.Items().AddSeparator();
     MTreeDelete = PopupTree.Add("Delete", Ctrl('X'), [this] { TreeDeleteClick(); });
+    PopupTree.Items().AddSeparator();
+    MTreeExport = PopupTree.Add("Export", {}, [this] { ExportFolderClick(); });
     PopupTree.OnPopup = [this] { UpdateCommandStates(); };
 
     PopupTray.Add("Restore", {}, [this] { TrayRestoreClick(); });

@@ -36,7 +36,7 @@ void TFMainKvKorvane::FillLinkList(const TRecordRefs& records) {
     prgbar.SetRange(0, Store.LinkList.Count());
     prgbar.SetStep(1);
     ListLinks.Clear();
-    bool finding = EditFind.Focused() && EditFind.Text().size() > 2;
+    bool finding = listDuplicates_ || (EditFind.Focused() && EditFind.Text().size() > 2);
     bool subtree = MClassic->Checked() || finding;
     findShown_ = finding;
     shown_ = subtree ? ListSubtree(records, Store.CurrentFolder()) : ListFolder(records, Store.CurrentFolder());

@@ -4,6 +4,8 @@
 #include "Main.h"
 
 #include "AddItem.h"
+#include "BookmarkHtml.h"
+#include "LinkExchange.h"
 
 #include "System.h"
 
@@ -356,6 +358,99 @@ void BenchEditing(const std::string& dir) {
     std::printf("%-44s %10.1f\n", "  (the whole command, dialog and its tree)", add[1]);
 }
 
+// Links in and out: a bookmark file of 100,000 links in 5,000 folders (about 15 MB, as a
+// browser writes it, icons included) imported into a window over the 100,000-record file,
+// that file exported, and Find duplicates over it.
+void BenchExchange(const std::string& dir, const std::string& bigFile) {
+    std::printf("\n%-44s %10s\n", "links in and out", "ms");
+    const std::string html = dir + "\\bookmarks.html";
+    {
+        std::string text = "<!DOCTYPE NETSCAPE-Bookmark-file-1>\n"
+                           "<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=UTF-8\">\n"
+                           "<TITLE>Bookmarks</TITLE>\n<H1>Bookmarks</H1>\n<DL><p>\n";
+        const std::string icon(8, 'A');
+        char line[512];
+        for (int f = 0; f < 5000; ++f) {
+            std::snprintf(line, sizeof line, "    <DT><H3 ADD_DATE=\"%d\" LAST_MODIFIED=\"%d\">Folder %04d &amp; more</H3>\n    <DL><p>\n",
+                          1600000000 + f, 1600000000 + f, f);
+            text += line;
+            for (int l = 0; l < 20; ++l) {
+                // One address in ten is another folder's too: Find duplicates has groups to show.
+                const int site = l == 0 ? f / 2 : f * 20 + l;
+                std::snprintf(line, sizeof line,
+                              "        <DT><A HREF=\"https://site%d.example/articles/page-%d.html\" ADD_DATE=\"%d\" "
+                              "ICON=\"data:image/png;base64,%s\">Article %d of folder %d: a title of some length</A>\n",
+                              site, l, 1600000000 + f * 20 + l, icon.c_str(), l, f);
+                text += line;
+            }
+            text += "    </DL><p>\n";
+        }
+        text += "</DL><p>\n";
+        WriteBookmarkFile(html, text);
+        std::printf("%-44s %10.1f\n", "  bookmark file (MB)", text.size() / 1048576.0);
+    }
+    {
+        // The import's steps alone.
+        auto t = Clock::now();
+        const std::string bytes = ReadBookmarkFile(html);
+        std::printf("%-44s %10.1f\n", "  read the file", Ms(t));
+        t = Clock::now();
+        TBookmarkTree tree = ReadBookmarkHtml(bytes);
+        std::printf("%-44s %10.1f\n", "  parse it", Ms(t));
+        TLinkList empty;
+        t = Clock::now();
+        TImportPlan plan = PlanImport(empty, RootFolder, tree, "Imported bookmarks.html", 1700000000);
+        std::printf("%-44s %10.1f\n", "  plan the records", Ms(t));
+        t = Clock::now();
+        empty.AddSorted(plan.Records);
+        std::printf("%-44s %10.1f\n", "  add them sorted to an empty list", Ms(t));
+        OpenNext(bigFile);
+        Window w(dir);
+        w.main.Show();
+        t = Clock::now();
+        ApplyImport(w.main.Store, plan);
+        std::printf("%-44s %10.1f\n", "  add them sorted to the 100,000 records", Ms(t));
+        t = Clock::now();
+        w.main.BuildFolderTree();
+        std::printf("%-44s %10.1f\n", "  rebuild the folder tree", Ms(t));
+        t = Clock::now();
+        w.main.Store.SetCurrentFolder(plan.Summary.FolderPath);
+        w.main.FillLinkList();
+        std::printf("%-44s %10.1f\n", "  fill the list with the new folder", Ms(t));
+    }
+    OpenNext(bigFile);
+    Window w(dir);
+    w.main.Show();
+    w.main.Today = [] { return std::string("2000-01-01"); };
+    w.main.AskBookmarkFileName = [&] { return html; };
+    auto t = Clock::now();
+    w.main.ImportBookmarkFileClick();
+    std::printf("%-44s %10.1f\n", "import of 100,000 links, refilled (1,500)", Ms(t));
+    std::printf("%-44s %10d\n", "  records now", w.main.Store.LinkList.Count());
+    const std::string out = dir + "\\export.html";
+    w.main.AskExportFileName = [&](const std::string&) { return out; };
+    t = Clock::now();
+    w.main.ExportClick();
+    std::printf("%-44s %10.1f\n", "export of all 200,000 records (1,000 per 100,000)", Ms(t));
+    t = Clock::now();
+    w.main.ExportFolderClick();
+    std::printf("%-44s %10.1f\n", "export of the imported folder (1,000)", Ms(t));
+    t = Clock::now();
+    w.main.FindDuplicatesClick();
+    std::printf("%-44s %10.1f\n", "Find duplicates over 200,000, refilled", Ms(t));
+    std::printf("%-44s %10d\n", "  rows shown", w.main.ListLinks.Count());
+    {
+        OpenNext(bigFile);
+        Window plain(dir);
+        plain.main.Show();
+        t = Clock::now();
+        plain.main.FindDuplicatesClick();
+        std::printf("%-44s %10.1f\n", "Find duplicates over 100,000, refilled (150)", Ms(t));
+    }
+    DeleteFileA(html.c_str());
+    DeleteFileA(out.c_str());
+}
+
 // The most memory the process has held so far, in MB.
 double PeakWorkingSetMb() {
     PROCESS_MEMORY_COUNTERS pmc{};
@@ -410,7 +505,7 @@ void MillionBench(const std::string& dir) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    // Parts named on the command line run alone: show, drag, folders, flat, editing, million.
+    // Parts named on the command line run alone: show, drag, folders, flat, editing, million, exchange.
     std::vector<std::string> parts(argv + 1, argv + argc);
     auto wanted = [&](const char* part) { return parts.empty() || std::find(parts.begin(), parts.end(), part) != parts.end(); };
     forms::Application& app = forms::Application::Instance();
@@ -510,6 +605,19 @@ int main(int argc, char** argv) {
         OpenNext(file);  // the parts before leave the name of a file they have removed
         BenchEditing(dir);
     }
+    if (wanted("exchange")) {
+        WriteEditingFile(file);
+        BenchExchange(dir, file);
+    }
+    // The saves above keep a day's backup beside their file.
+    WIN32_FIND_DATAA fd;
+    HANDLE h = FindFirstFileA((dir + "\\Backups\\*.ldb").c_str(), &fd);
+    if (h != INVALID_HANDLE_VALUE) {
+        do DeleteFileA((dir + "\\Backups\\" + fd.cFileName).c_str());
+        while (FindNextFileA(h, &fd));
+        FindClose(h);
+    }
+    RemoveDirectoryA((dir + "\\Backups").c_str());
 
     forms::Registry reg;
     reg.DeleteKey("\\SOFTWARE\\KorvaneBench");

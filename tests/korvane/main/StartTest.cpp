@@ -148,6 +148,18 @@ protected:
         forms::Registry reg;
         reg.DeleteKey("\\SOFTWARE\\Korvane");
         DeleteFileA(file.c_str());
+        // A save keeps the day's backup of the file beside it.
+        const size_t slash = file.find_last_of('\\');
+        const std::string folder = file.substr(0, slash + 1) + "Backups";
+        const std::string stem = file.substr(slash + 1, file.size() - slash - 1 - 4);
+        WIN32_FIND_DATAA fd;
+        HANDLE h = FindFirstFileA((folder + "\\" + stem + " *.ldb").c_str(), &fd);
+        if (h != INVALID_HANDLE_VALUE) {
+            do DeleteFileA((folder + "\\" + fd.cFileName).c_str());
+            while (FindNextFileA(h, &fd));
+            FindClose(h);
+        }
+        RemoveDirectoryA(folder.c_str());
     }
     void Settings(bool onlyOne, bool withFile) {
         forms::Registry reg;
@@ -453,6 +465,85 @@ TEST_F(StartTest, ASecondStartAddsToTheCurrentFolderAndTheSaveQuestionWritesIt) 
     ASSERT_EQ(bytes.size(), 2 * sizeof(TLinkRecord));
     EXPECT_EQ(bytes.substr(0, sizeof alpha), std::string(reinterpret_cast<const char*>(&alpha), sizeof alpha));
     EXPECT_EQ(bytes.substr(sizeof alpha), ExpectedRecord(file, 1, "Favorites\\Two words", "http://two.example/"));
+}
+
+}  // namespace
+
+namespace {
+
+// A window of the process with this class and caption, acknowledging the report of a missing
+// notification area meanwhile.
+HWND WaitDialog(const Process& p, const char* cls, const std::string& caption, DWORD ms = 20000) {
+    for (DWORD t = 0; t < ms; t += 100, Sleep(100)) {
+        for (HWND w : p.Windows("#32770"))
+            if (Text(w) != caption) PostMessageA(w, WM_COMMAND, IDOK, 0);
+        for (HWND w : p.Windows(cls))
+            if (Text(w) == caption) return w;
+    }
+    return nullptr;
+}
+
+// The texts of a window's children.
+std::string ChildTexts(HWND w) {
+    std::string all;
+    for (HWND c = GetWindow(w, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) all += Text(c) + "|";
+    return all;
+}
+
+TEST_F(StartTest, ABookmarkFileImportedThroughTheMenuAndTheOpenDialogIsSaved) {
+    Settings(false, true);
+    const std::string html = file.substr(0, file.size() - 4) + " bookmarks.html";
+    std::ofstream(html, std::ios::binary)
+        << "<!DOCTYPE NETSCAPE-Bookmark-file-1>\n<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=UTF-8\">\n"
+           "<DL><p>\n    <DT><H3 ADD_DATE=\"1700000000\">Caf\xC3\xA9s</H3>\n    <DL><p>\n"
+           "        <DT><A HREF=\"https://cafe.example/\" ADD_DATE=\"1700000100000\">Best &amp; nearest</A>\n"
+           "    </DL><p>\n</DL><p>\n";
+    {
+        Process korvane("");
+        HWND main = korvane.WaitWindow("TFMainKvKorvane");
+        ASSERT_TRUE(main);
+        // File > Import > Favorites Links from Netscape, then the Open dialog takes the file's name.
+        HWND open = nullptr;
+        for (int attempt = 0; attempt < 5 && !open; ++attempt) {
+            if (robot::ChooseMenu(main, "fin", 3000)) open = WaitDialog(korvane, "#32770", "Open", 5000);
+            if (!open)
+                for (int i = 0; i < 3; ++i) PostMessageA(main, WM_KEYDOWN, VK_ESCAPE, 0);
+        }
+        ASSERT_TRUE(open) << "no Open dialog";
+        ASSERT_TRUE(robot::SetControlText(open, 1148, html)) << robot::Dump(open);
+        ASSERT_TRUE(robot::PressControl(open, IDOK));
+        HWND notice = WaitDialog(korvane, "TMessageForm", "Information");
+        ASSERT_TRUE(notice);
+        EXPECT_NE(ChildTexts(notice).find("1 link in 1 folder"), std::string::npos) << ChildTexts(notice);
+        Press(notice, IDOK);
+        ASSERT_TRUE(WaitGone(korvane, "TMessageForm"));
+        CloseAndSave(korvane);
+    }
+    DeleteFileA(html.c_str());
+    // The file's bytes: the new folder, then its contents, with the file's own dates.
+    const std::string bytes = ReadAll(file);
+    ASSERT_EQ(bytes.size(), 3 * sizeof(TLinkRecord));
+    const std::string top = "Favorites\\Imported " + html.substr(html.find_last_of('\\') + 1) + "\\";
+    auto record = [&](size_t i) { return reinterpret_cast<const TLinkRecord*>(bytes.data() + i * sizeof(TLinkRecord)); };
+    EXPECT_EQ(record(0)->GetPath(), top);
+    EXPECT_TRUE(record(0)->IsFolder());
+    auto expect = [](const std::string& path, const std::string& url, const char* type, int64_t unix) {
+        FILETIME utc, local;
+        const int64_t ticks = unix * 10000000LL + 116444736000000000LL;
+        utc.dwLowDateTime = static_cast<DWORD>(ticks);
+        utc.dwHighDateTime = static_cast<DWORD>(ticks >> 32);
+        SYSTEMTIME su, sl;
+        FileTimeToSystemTime(&utc, &su);
+        SystemTimeToTzSpecificLocalTime(nullptr, &su, &sl);
+        SystemTimeToFileTime(&sl, &local);
+        WORD d = 0, t = 0;
+        FileTimeToDosDateTime(&local, &d, &t);
+        TLinkRecord r = MakeLinkRecord(path, url, (static_cast<uint32_t>(d) << 16) | t, type);
+        return std::string(reinterpret_cast<const char*>(&r), sizeof r);
+    };
+    EXPECT_EQ(bytes.substr(sizeof(TLinkRecord), sizeof(TLinkRecord)), expect(top + "Caf\xE9s\\", "", "Folder", 1700000000));
+    EXPECT_EQ(bytes.substr(2 * sizeof(TLinkRecord)),
+              expect(top + "Caf\xE9s\\Best & nearest", "https://cafe.example/", "Url", 1700000100));
 }
 
 }  // namespace
