@@ -1,6 +1,7 @@
 // The bookmark file's reader (one pass over the text, no regular expressions, no recursion) and
 // its writer.
 #include "BookmarkHtml.h"
+#include "TextRules.h"
 #include <algorithm>
 #include <cstring>
 #include <unordered_map>
@@ -26,23 +27,11 @@ size_t FindUpper(std::string_view s, std::string_view upper, size_t from = 0) {
     return std::string_view::npos;
 }
 
-void AppendUtf8(std::string& out, unsigned cp) {
+// A code point an entity names, as UTF-8; one no text may hold (zero, a surrogate, past the
+// last) becomes the replacement character, as browsers read it.
+void AppendEntity(std::string& out, unsigned cp) {
     if (cp == 0 || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = 0xFFFD;
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
+    AppendUtf8(out, cp);
 }
 
 // HTML's Latin-1 names in the order of their code points 160..255, and the others bookmark
@@ -271,7 +260,7 @@ std::string DecodeEntities(std::string_view text) {
                 out += '&';
                 continue;
             }
-            AppendUtf8(out, cp > 0x10FFFF ? 0xFFFD : static_cast<unsigned>(cp));
+            AppendEntity(out, cp > 0x10FFFF ? 0xFFFD : static_cast<unsigned>(cp));
             i = (p < text.size() && text[p] == ';') ? p + 1 : p;
             continue;
         }
@@ -283,7 +272,7 @@ std::string DecodeEntities(std::string_view text) {
         bool terminated = p < text.size() && text[p] == ';';
         // Without its semicolon only the four markup characters are taken, as browsers do.
         if (it != table.end() && (terminated || it->second < 0x80)) {
-            AppendUtf8(out, it->second);
+            AppendEntity(out, it->second);
             i = terminated ? p + 1 : p;
         } else {
             out += '&';

@@ -2,6 +2,8 @@
 #include "Dialogs.h"
 #include "Gdi.h"
 
+#include <commdlg.h>
+
 #include <algorithm>
 
 namespace forms {
@@ -189,5 +191,32 @@ bool InputQuery(const std::string& caption, const std::string& prompt, std::stri
     value = form.Value().Text();
     return true;
 }
+
+namespace {
+
+std::string AskFileName(const FileDialog& dialog, bool save) {
+    ModalScope modal;
+    char name[MAX_PATH] = "";
+    lstrcpynA(name, dialog.Proposed.c_str(), MAX_PATH);
+    OPENFILENAMEA ofn{};
+    ofn.lStructSize = sizeof(ofn);
+    ofn.hwndOwner = modal.Owner();
+    ofn.lpstrFilter = dialog.Filter;
+    ofn.lpstrFile = name;
+    ofn.nMaxFile = MAX_PATH;
+    ofn.lpstrInitialDir = dialog.InitialFolder.empty() ? nullptr : dialog.InitialFolder.c_str();
+    if (save) {
+        ofn.lpstrDefExt = dialog.DefaultExt;
+        ofn.Flags = OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY;
+        return GetSaveFileNameA(&ofn) ? name : "";
+    }
+    ofn.Flags = OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY;
+    return GetOpenFileNameA(&ofn) ? name : "";
+}
+
+}  // namespace
+
+std::string AskOpenFileName(const FileDialog& dialog) { return AskFileName(dialog, false); }
+std::string AskSaveFileName(const FileDialog& dialog) { return AskFileName(dialog, true); }
 
 }  // namespace forms

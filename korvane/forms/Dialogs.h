@@ -71,4 +71,16 @@ private:
 
 bool InputQuery(const std::string& caption, const std::string& prompt, std::string& value);
 
+// The common Open or Save dialog, owned by the active form (ModalScope), so the activation and
+// the focus come back to it when the dialog closes. Filter as the dialog wants it: pairs of
+// zero-ended texts, ended by one more zero. The chosen file, or empty when cancelled.
+struct FileDialog {
+    const char* Filter = "";
+    const char* DefaultExt = nullptr;   // Save: added to a name typed without one
+    std::string InitialFolder;          // empty: the system's choice
+    std::string Proposed;               // the name filled in
+};
+std::string AskOpenFileName(const FileDialog& dialog);
+std::string AskSaveFileName(const FileDialog& dialog);   // asks before it overwrites
+
 }  // namespace forms

@@ -17,24 +17,6 @@ namespace {
 
 const char kBookmarkFilter[] = "Bookmark files (*.html;*.htm)\0*.html;*.htm\0All Files(*.*)\0*.*\0";
 
-std::string AskHtmlFileName(HWND owner, const std::string& suggested, bool save) {
-    char name[MAX_PATH] = "";
-    lstrcpynA(name, suggested.c_str(), MAX_PATH);
-    OPENFILENAMEA ofn{};
-    ofn.lStructSize = sizeof(ofn);
-    ofn.hwndOwner = owner;
-    ofn.lpstrFilter = kBookmarkFilter;
-    ofn.lpstrFile = name;
-    ofn.nMaxFile = MAX_PATH;
-    if (save) {
-        ofn.lpstrDefExt = "html";
-        ofn.Flags = OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY;
-        return GetSaveFileNameA(&ofn) ? name : "";
-    }
-    ofn.Flags = OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY;
-    return GetOpenFileNameA(&ofn) ? name : "";
-}
-
 std::string FileNameOf(const std::string& path) { return std::string(ExtractFileName(path)); }
 
 // A file name made of a folder's name: the characters a file name cannot hold left out.
@@ -83,8 +65,10 @@ public:
 
 void TFMainKvKorvane::InitExchange() {
     if (AskBookmarkFileName) return;
-    AskBookmarkFileName = [this] { return AskHtmlFileName(hwnd_, "", false); };
-    AskExportFileName = [this](const std::string& suggested) { return AskHtmlFileName(hwnd_, suggested, true); };
+    AskBookmarkFileName = [this] { return forms::AskOpenFileName({kBookmarkFilter, "html", FileDialogFolder()}); };
+    AskExportFileName = [this](const std::string& suggested) {
+        return forms::AskSaveFileName({kBookmarkFilter, "html", FileDialogFolder(), suggested});
+    };
     FindProfiles = [] { return FindBrowserProfiles(); };
     Today = [] { return TodayText(); };
     ChooseBackup = [](const std::vector<TBackup>& backups) {

@@ -24,27 +24,6 @@ std::string NameOfFile(const std::string& path) {
     return p == std::string::npos ? path : path.substr(p + 1);
 }
 
-// The Open or Save dialog of the common dialogs, the Save dialog with a name filled in; the
-// chosen file, or empty when cancelled.
-std::string AskFileName(HWND owner, const std::string& initialFolder, bool save, const std::string& proposed = "") {
-    char name[MAX_PATH] = "";
-    lstrcpynA(name, proposed.c_str(), MAX_PATH);
-    OPENFILENAMEA ofn{};
-    ofn.lStructSize = sizeof(ofn);
-    ofn.hwndOwner = owner;
-    ofn.lpstrFilter = kLinkFileFilter;
-    ofn.lpstrFile = name;
-    ofn.nMaxFile = MAX_PATH;
-    ofn.lpstrInitialDir = initialFolder.c_str();
-    if (save) {
-        ofn.lpstrDefExt = "ldb";
-        ofn.Flags = OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY;
-        return GetSaveFileNameA(&ofn) ? name : "";
-    }
-    ofn.Flags = OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY;
-    return GetOpenFileNameA(&ofn) ? name : "";
-}
-
 // The notice the Favorites watch opens: an empty, small window on top of the others. It goes
 // away when it is closed.
 class TFInformation : public Form {
@@ -68,17 +47,12 @@ public:
 }  // namespace
 
 void TFMainKvKorvane::InitFileCommands() {
-    // The activation and the focus come back to the window when the dialog closes (ModalScope).
-    AskOpenFileName = [this](const std::string& folder) {
-        ModalScope modal;
-        return AskFileName(modal.Owner(), folder, false);
-    };
+    AskOpenFileName = [](const std::string& folder) { return forms::AskOpenFileName({kLinkFileFilter, "ldb", folder}); };
     // An untitled list is offered a link file of its own in the user's Documents (at first):
     // Save takes it as it stands.
     AskSaveFileName = [this] {
-        ModalScope modal;
-        return AskFileName(modal.Owner(), FileDialogFolder(), true,
-                           Store.CurrentFileName.empty() ? "Links.ldb" : NameOfFile(Store.CurrentFileName));
+        return forms::AskSaveFileName({kLinkFileFilter, "ldb", FileDialogFolder(),
+                                       Store.CurrentFileName.empty() ? "Links.ldb" : NameOfFile(Store.CurrentFileName)});
     };
     FavoritesWatchFolder = GetFavoritesFolderPath();
 }

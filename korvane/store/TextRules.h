@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+// One code point as UTF-8 (a valid one: callers replace what is not).
+void AppendUtf8(std::string& out, char32_t cp);
 // Between the Unicode forms. A lone surrogate, or a byte that starts no UTF-8 sequence, becomes
 // U+FFFD.
 std::string Utf16ToUtf8(std::wstring_view text);
