@@ -13,7 +13,6 @@ namespace {
 const int kDesignWidth = 448, kDesignHeight = 459;
 const int kAddHeight = 432, kEditHeight = 158, kAddTreeHeight = 248;
 const char* const kStyleNotice = "Please do not include special characters : / \\ * \" \" < > ?";
-const char* const kDescriptionTaken = "The Description name you have entered already exist !";
 
 bool HasSpecialCharacter(const std::string& text) { return text.find_first_of(":/\\*\"><?") != std::string::npos; }
 
@@ -226,28 +225,17 @@ void TFAddItem::Warn(const std::string& text) { Context.Prompter->Ask(text, MsgD
 void TFAddItem::BOkClick() {
     StayOnTopGivenUp notices(*this);
     const std::wstring typed = FieldText(EditDescription);
-    if (typed.empty()) {
-        Warn("Enter description for this URL !");
-        return;
-    }
     // What the record will hold: the description in the code page, the address in its ASCII
     // form (which loses nothing).
     const TDescriptionText converted = DescriptionToAnsi(std::wstring_view(typed));
     const std::string& description = converted.Text;
     const std::string url = AddressToAscii(std::wstring_view(FieldText(EditName)));
-    if (description.empty()) {
-        Warn("None of the characters of this description can be kept in a link file (" +
-             NameCharacters(converted.LeftOut) + ").\r\nPlease enter a description in other characters.");
-        return;
-    }
-    if (HasSpecialCharacter(description)) {
-        Warn(description + "\r\nThe above description name is invalid.\r\n" + kStyleNotice);
-        return;
-    }
-    // The field takes what fits under the root; a deeper folder leaves less of the path.
     const std::string& folder = EditMode ? editedFolder_ : folderPath_;
-    if (folder.size() + description.size() > MaxPathLength) {
-        Warn("The description is too long for this folder !");
+    // A rejected input leaves the result unset, so the dialog stays open with everything as typed.
+    const std::string refusal =
+        Context.Store->DescriptionRefusal(typed, converted, folder, EditMode ? editedFolder_ + editedName_ : "");
+    if (!refusal.empty()) {
+        Warn(refusal);
         return;
     }
     if (url.size() > MaxUrlLength) {
@@ -255,31 +243,15 @@ void TFAddItem::BOkClick() {
              " characters, and a link holds " + std::to_string(MaxUrlLength) + ".");
         return;
     }
-    // A rejected input leaves the result unset, so the dialog stays open with everything as typed.
-    const std::string path = folder + description;
-    if ((!EditMode || path != editedFolder_ + editedName_) && Taken(path)) return;
     // The user sees what will be lost before anything changes, and may go back to the text.
     if (!converted.LeftOut.empty() &&
-        Context.Prompter->Ask("These characters of the description cannot be kept in a link file and will be left out:\r\n" +
-                                  NameCharacters(converted.LeftOut) + "\r\n\r\nThe description will be:\r\n" + description +
-                                  "\r\n\r\nStore the link with this description ?",
-                              MsgDlgType::Warning, mbYesNo, true) != mrYes)
+        Context.Prompter->Ask(LinkStore::LeftOutQuestion(converted), MsgDlgType::Warning, mbYesNo, true) != mrYes)
         return;
+    const std::string path = folder + description;
     if (EditMode) RewriteLink(path, url);
     else AddLink(path, url);
     storedDescription_ = description;
     SetModalResult(mrOk);
-}
-
-// Two links of one path could no longer be told apart: deleting or copying one would take the
-// other with it.
-bool TFAddItem::Taken(const std::string& path) {
-    for (const TLinkRecord& r : Context.Store->LinkList)
-        if (r.GetPath() == path) {
-            Warn(kDescriptionTaken);
-            return true;
-        }
-    return false;
 }
 
 void TFAddItem::AddLink(const std::string& path, const std::string& url) {

@@ -93,8 +93,6 @@ private:
     void SetHeightLimits(int minHeight, int maxHeight);
     // Shows a notice as a warning with an OK button.
     void Warn(const std::string& text);
-    // Whether another link has the path already (the refusal is shown then).
-    bool Taken(const std::string& path);
     void AddLink(const std::string& path, const std::string& url);
     void RewriteLink(const std::string& path, const std::string& url);
 

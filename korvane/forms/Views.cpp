@@ -1,6 +1,8 @@
 // Tree view and list view wrappers.
 #include "Views.h"
 
+#include "Forms.h"
+
 #include <algorithm>
 #include <cstring>
 #include <numeric>
@@ -572,8 +574,58 @@ void ListView::FillDispInfo(Row& it, CopyFn copy) const {
     if (it.mask & LVIF_IMAGE) it.iImage = item.ImageIndex;
 }
 
+bool ListView::EditLabel(int row) {
+    if (row < 0 || row >= Count() || Editing()) return false;
+    SetFocus();
+    // Only for this edit: with the style on, a click on a selected row would start one too.
+    SetWindowLongA(hwnd_, GWL_STYLE, GetWindowLongA(hwnd_, GWL_STYLE) | LVS_EDITLABELS);
+    editRow_ = row;
+    // The wide message makes a Unicode field, which keeps what the code page lacks as typed.
+    editor_ = reinterpret_cast<HWND>(SendMessageW(hwnd_, LVM_EDITLABELW, row, 0));
+    if (!editor_) {
+        editRow_ = -1;
+        SetWindowLongA(hwnd_, GWL_STYLE, GetWindowLongA(hwnd_, GWL_STYLE) & ~LVS_EDITLABELS);
+    }
+    return editor_ != nullptr;
+}
+
 bool ListView::HandleNotify(NMHDR* hdr, LRESULT& result) {
     switch (hdr->code) {
+    case LVN_BEGINLABELEDITA:
+    case LVN_BEGINLABELEDITW:
+        result = editRow_ < 0;  // only the edits EditLabel starts
+        return true;
+    case LVN_ENDLABELEDITA:
+    case LVN_ENDLABELEDITW: {
+        result = FALSE;  // the owner's texts are shown, refilled by the owner
+        if (editRow_ < 0) return true;
+        const int row = editRow_;
+        const HWND editor = editor_;
+        editRow_ = -1;
+        editor_ = nullptr;
+        SetWindowLongA(hwnd_, GWL_STYLE, GetWindowLongA(hwnd_, GWL_STYLE) & ~LVS_EDITLABELS);
+        const void* confirmed = hdr->code == LVN_ENDLABELEDITA
+                                    ? static_cast<const void*>(reinterpret_cast<NMLVDISPINFOA*>(hdr)->item.pszText)
+                                    : static_cast<const void*>(reinterpret_cast<NMLVDISPINFOW*>(hdr)->item.pszText);
+        if (!confirmed) return true;  // Escape
+        // The field itself, which still exists, holds what was typed whole; an ANSI notice would
+        // have turned what the code page lacks into "?".
+        std::wstring text;
+        if (IsWindow(editor)) {
+            text.resize(GetWindowTextLengthW(editor) + 1);
+            text.resize(GetWindowTextW(editor, text.data(), static_cast<int>(text.size())));
+        } else if (hdr->code == LVN_ENDLABELEDITW) {
+            text = reinterpret_cast<NMLVDISPINFOW*>(hdr)->item.pszText;
+        } else {
+            const char* ansi = reinterpret_cast<NMLVDISPINFOA*>(hdr)->item.pszText;
+            text.resize(MultiByteToWideChar(CP_ACP, 0, ansi, -1, nullptr, 0));
+            MultiByteToWideChar(CP_ACP, 0, ansi, -1, text.data(), static_cast<int>(text.size()));
+            if (!text.empty()) text.pop_back();
+        }
+        // After the list is done with its edit: the owner's refill and notices come outside it.
+        if (OnEdited) Application::Instance().WhenIdle([this, row, text] { if (OnEdited) OnEdited(row, text); });
+        return true;
+    }
     case LVN_GETDISPINFOA:
         FillDispInfo(reinterpret_cast<NMLVDISPINFOA*>(hdr)->item, [](std::string_view t, char* out, int n) {
             size_t len = std::min(t.size(), static_cast<size_t>(n - 1));

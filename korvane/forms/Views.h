@@ -3,6 +3,7 @@
 #pragma once
 #include "Controls.h"
 
+#include <string>
 #include <string_view>
 
 namespace forms {
@@ -196,6 +197,14 @@ public:
     // the rows' own Caption and SubItems, so the owner need not copy them into each row.
     std::function<std::string_view(const ListItem& item, int column)> OnItemText;
 
+    // Edits a row's caption in place (F2), as the platform's label editing does; a click never
+    // starts it, so a second click on a row stays a click. False when the list refused.
+    bool EditLabel(int row);
+    bool Editing() const { return editRow_ >= 0; }
+    // The user confirmed the edited caption (Enter, or the focus went elsewhere), as typed;
+    // Escape ends the edit without it. The rows' texts come from the owner, who refills.
+    std::function<void(int row, const std::wstring& text)> OnEdited;
+
     // Beside the focused row (or the first selected one).
     POINT KeyboardMenuPoint() const override;
     bool HandleNotify(NMHDR* hdr, LRESULT& result) override;
@@ -214,6 +223,8 @@ private:
     ImageList* small_ = nullptr;
     int updating_ = 0;
     bool sorting_ = false;
+    int editRow_ = -1;          // the row whose caption is being edited
+    HWND editor_ = nullptr;     // its edit field, read as Unicode when the edit ends
 };
 
 }  // namespace forms

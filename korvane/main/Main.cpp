@@ -220,6 +220,7 @@ void TFMainKvKorvane::BuildLayout() {
     ListLinks.OnExit = [this] { ListLinksExit(); };
     ListLinks.OnColumnClick = [this](int c) { ListLinksColumnClick(c); };
     ListLinks.OnStartDrag = [this] { ListLinksStartDrag(); };
+    ListLinks.OnEdited = [this](int row, const std::wstring& text) { ListLinksEdited(row, text); };
     ListLinks.OnItemText = [this](const ListItem& row, int column) -> std::string_view {
         const TListEntry& e = shown_[row.Data];
         switch (column) {

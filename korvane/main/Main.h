@@ -262,6 +262,10 @@ public:
     void OpenEntry(bool byDoubleClick);
     void ListLinksKeyDown(WORD& key, unsigned shift);
     void TreeLinksEdited(forms::TreeNode node, std::string& text);
+    // F2 in the list: the chosen row's name edited in place; the confirmed text renames the
+    // folder or the link, with the checks of the Rename folder prompt and the Edit dialog.
+    void ListRenameClick();
+    void ListLinksEdited(int row, const std::wstring& text);
     // The hand-over text of a second start; false when the block is malformed.
     bool HandOverReceived(const COPYDATASTRUCT* data);
     // Queues an address and a description for the Add dialog.

@@ -9,6 +9,7 @@
 #include "OpenUrl.h"
 #include "Paths.h"
 #include "System.h"
+#include "TextRules.h"
 
 #include <algorithm>
 
@@ -148,6 +149,47 @@ void TFMainKvKorvane::TreeLinksEdited(TreeNode node, std::string& text) {
         SendMessageA(TreeLinks.Handle(), TVM_SORTCHILDREN, FALSE, reinterpret_cast<LPARAM>(parent.Handle()));
     TPath.SetCaption(" " + Store.CurrentFolder());
     FillLinkList();
+}
+
+void TFMainKvKorvane::ListRenameClick() {
+    // The row the commands act on: visibly selected, and not "..".
+    if (!ActEdit.Enabled() || !CurrentEntryValid() || Entry(CurrentItemIndex).IsUp()) return;
+    ListLinks.EditLabel(CurrentItemIndex);
+}
+
+void TFMainKvKorvane::ListLinksEdited(int row, const std::wstring& text) {
+    if (row < 0 || row >= ListLinks.Count() || Entry(row).IsUp()) return;
+    // Copies: the refill below replaces the listing the entry's texts live in.
+    const TListEntry entry = Entry(row);
+    const std::string oldName(entry.Name), folder(entry.Path);
+    if (entry.IsFolder()) {
+        const TDescriptionText name = DescriptionToAnsi(std::wstring_view(text));
+        if (!name.LeftOut.empty()) {
+            Store.MessageDlgBeep("These characters of the folder name cannot be kept in a link file: " +
+                                     NameCharacters(name.LeftOut) + "\r\nPlease enter a name in other characters.",
+                                 TMsgDlgType::Warning, TMsgDlgButtons::OK);
+            return;
+        }
+        if (!Store.RenameFolder(oldName, name.Text)) return;
+        if (TreeNode node = FolderNodeOf(TreeLinks, Concat(Store.CurrentFolder(), oldName, "\\"))) {
+            node.SetText(name.Text);
+            SendMessageA(TreeLinks.Handle(), TVM_SORTCHILDREN, FALSE, reinterpret_cast<LPARAM>(node.Parent().Handle()));
+        }
+        FillLinkList();
+        SelectEntryStartingWith(name.Text);
+        UpdateCommandStates();
+        return;
+    }
+    if (!Store.RenameLink(folder, oldName, text)) return;
+    FillLinkList();
+    // The renamed link itself when the refilled list shows it (a find result may no longer match).
+    const std::string path = folder + DescriptionToAnsi(std::wstring_view(text)).Text;
+    for (int i = 0; i < ListLinks.Count(); ++i)
+        if (Concat(Entry(i).Path, Entry(i).Name) == path && !Entry(i).IsFolder()) {
+            SelectRow(i);
+            break;
+        }
+    UpdateCommandStates();
 }
 
 // ---- delete

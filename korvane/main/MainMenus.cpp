@@ -234,10 +234,9 @@ bool TFMainKvKorvane::PaneKey(HWND to, WORD key, unsigned shift) {
         }
         return true;
     case VK_F2:
-        // A folder node is renamed in place; in the list the entry is renamed (folder) or
-        // edited (link) as Edit does.
+        // The folder node, or the list's chosen row, is renamed in place.
         if (inTree) TreeEditClick();
-        else if (ActEdit.Enabled()) ActEdit.Execute();
+        else ListRenameClick();
         return true;
     case VK_INSERT:
         AddClick();

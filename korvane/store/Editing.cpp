@@ -128,6 +128,67 @@ bool LinkStore::RenameCurrentFolder(const std::string& nodeName, const std::stri
     return true;
 }
 
+// ---- a link's description
+
+namespace {
+const char* const DescriptionStyleNotice = "Please do not include special characters : / \\ * \" \" < > ?";
+bool HasSpecialCharacter(const std::string& text) { return text.find_first_of(":/\\*\"><?") != std::string::npos; }
+}  // namespace
+
+std::string LinkStore::DescriptionRefusal(std::wstring_view typed, const TDescriptionText& converted,
+                                          const std::string& folder, const std::string& ownPath) const {
+    const std::string& description = converted.Text;
+    if (typed.empty()) return "Enter description for this URL !";
+    if (description.empty())
+        return "None of the characters of this description can be kept in a link file (" +
+               NameCharacters(converted.LeftOut) + ").\r\nPlease enter a description in other characters.";
+    if (HasSpecialCharacter(description))
+        return description + "\r\nThe above description name is invalid.\r\n" + DescriptionStyleNotice;
+    // A deeper folder leaves less of the path for the description.
+    if (folder.size() + description.size() > MaxPathLength) return "The description is too long for this folder !";
+    // Two links of one path could no longer be told apart: deleting or copying one would take
+    // the other with it.
+    const std::string path = folder + description;
+    if (path != ownPath)
+        for (const TLinkRecord& r : LinkList)
+            if (r.GetPath() == path) return "The Description name you have entered already exist !";
+    return {};
+}
+
+std::string LinkStore::LeftOutQuestion(const TDescriptionText& converted) {
+    return "These characters of the description cannot be kept in a link file and will be left out:\r\n" +
+           NameCharacters(converted.LeftOut) + "\r\n\r\nThe description will be:\r\n" + converted.Text +
+           "\r\n\r\nStore the link with this description ?";
+}
+
+bool LinkStore::RenameLink(const std::string& folder, const std::string& oldName, std::wstring_view typed) {
+    const std::string oldPath = folder + oldName;
+    const TDescriptionText converted = DescriptionToAnsi(typed);
+    if (converted.Text == oldName && converted.LeftOut.empty()) return false;
+    const std::string refusal = DescriptionRefusal(typed, converted, folder, oldPath);
+    if (!refusal.empty()) {
+        MessageDlgBeep(refusal, TMsgDlgType::Warning, TMsgDlgButtons::OK);
+        return false;
+    }
+    if (!converted.LeftOut.empty() &&
+        MessageDlgBeep(LeftOutQuestion(converted), TMsgDlgType::Warning, TMsgDlgButtons::YesNo) != TModalResult::Yes)
+        return false;
+    if (converted.Text == oldName) return false;
+    bool renamed = false;
+    const uint32_t now = NowFileDate();
+    for (int i = 0; i < LinkList.Count(); ++i) {
+        if (LinkList[i].GetPath() != oldPath || LinkList[i].GetItemType() != UrlType) continue;
+        TLinkRecord& r = LinkList.Edit(i);
+        r.SetPath(folder + converted.Text);
+        r.Date = now;
+        renamed = true;
+    }
+    if (!renamed) return false;
+    LinkList.Sort();
+    Changed();
+    return true;
+}
+
 bool LinkStore::DeleteFolder(const std::string& folderPath, const std::string& nodeName) {
     if (MessageDlgBeep("Are you sure you want to delete the folder '" + nodeName +
                            "' and all its contents ?",

@@ -5,8 +5,10 @@
 #include "LinkRecord.h"
 #include "Listing.h"
 #include "Prompter.h"
+#include "TextRules.h"
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class LinkStore {
@@ -68,6 +70,15 @@ public:
     bool NewFolder(const std::string& name);
     bool RenameFolder(const std::string& oldName, const std::string& newName);
     bool RenameCurrentFolder(const std::string& nodeName, const std::string& newName);
+    // The link folder + oldName takes the description typed, by the Add/Edit dialog's rules
+    // (DescriptionRefusal, then the question about characters left out); its address stays.
+    bool RenameLink(const std::string& folder, const std::string& oldName, std::wstring_view typed);
+    // Why a link's description typed for folder cannot be stored, as the notice that says so;
+    // empty when it can. ownPath: the link being edited, which may keep its own path.
+    std::string DescriptionRefusal(std::wstring_view typed, const TDescriptionText& converted,
+                                   const std::string& folder, const std::string& ownPath = {}) const;
+    // The question that names the characters a description leaves out; Yes stores it so.
+    static std::string LeftOutQuestion(const TDescriptionText& converted);
     bool DeleteFolder(const std::string& folderPath, const std::string& nodeName);
     bool DeleteEntries(const TListing& entries);
 

@@ -136,6 +136,18 @@ HWND FindControl(HWND window, int id)
     return nullptr;
 }
 
+HWND WaitForControl(HWND window, int id, DWORD timeoutMs)
+{
+    DWORD start = GetTickCount();
+    for (;;) {
+        if (HWND control = FindControl(window, id))
+            return control;
+        if (!IsWindow(window) || GetTickCount() - start >= timeoutMs)
+            return nullptr;
+        Sleep(kPollMs);
+    }
+}
+
 bool SetControlText(HWND window, int id, const std::string& text)
 {
     HWND control = FindControl(window, id);

@@ -43,6 +43,9 @@ std::string GetClass(HWND window);
 std::vector<ControlInfo> ListControls(HWND window);
 // A descendant with the control id, or null.
 HWND FindControl(HWND window, int id);
+// The control, waiting up to timeoutMs: a window can be found before its controls are made
+// (a visible window made first, its children after it); null on time-out.
+HWND WaitForControl(HWND window, int id, DWORD timeoutMs);
 
 // WM_SETTEXT to the control; false when there is no such control.
 bool SetControlText(HWND window, int id, const std::string& text);

@@ -4,9 +4,10 @@
 //                   [--id N] [--text TEXT]
 //
 // Commands: wait (print the handle of the first match), gone (wait until nothing
-// matches), dump (print the window and its controls), settext (--id, --text),
-// press (--id), menu (--text: the access keys, "fr1" for File > ReOpen > 1), close. Every command waits up to --timeout seconds (default 10) for
-// the window. Exit codes: 0 done, 1 bad command line, 2 time-out, 3 no such control,
+// matches), dump (print the window and its controls; with --id once that control exists),
+// settext (--id, --text), press (--id), menu (--text: the access keys, "fr1" for
+// File > ReOpen > 1), close. Every command waits up to --timeout seconds (default 10) for
+// the window, and for the control it names with --id. Exit codes: 0 done, 1 bad command line, 2 time-out, 3 no such control,
 // 4 the window refused the action.
 #include "Robot.h"
 
@@ -85,10 +86,20 @@ int main(int argc, char** argv)
     if ((command == "settext" || command == "menu") && !hasText)
         return UsageError("give --text");
 
+    const DWORD start = GetTickCount();
     HWND window = robot::WaitForWindow(query, timeoutMs);
     if (!window) {
         std::fprintf(stderr, "robot: no such window\n");
         return TimedOut;
+    }
+    // A window is listed as soon as it is made, and a program makes its controls after it:
+    // a command that names a control waits for it in what is left of the time-out.
+    if (hasId && command != "wait" && command != "close" && command != "menu") {
+        const DWORD spent = GetTickCount() - start;
+        if (!robot::WaitForControl(window, id, spent < timeoutMs ? timeoutMs - spent : 0)) {
+            std::fprintf(stderr, "robot: no control with id %d\n", id);
+            return NoControl;
+        }
     }
     if (command == "wait") {
         std::printf("0x%08lx\n", static_cast<unsigned long>(reinterpret_cast<UINT_PTR>(window)));
@@ -103,10 +114,6 @@ int main(int argc, char** argv)
             return TimedOut;
         }
     } else {
-        if (!robot::FindControl(window, id)) {
-            std::fprintf(stderr, "robot: no control with id %d\n", id);
-            return NoControl;
-        }
         bool ok = command == "press" ? robot::PressControl(window, id) : robot::SetControlText(window, id, text);
         if (!ok)
             return Refused;

@@ -3,6 +3,9 @@
 #include "MainFixture.h"
 
 #include "HandOver.h"
+#include "TextRules.h"
+
+#include <deque>
 
 namespace maintest {
 namespace {
@@ -132,23 +135,100 @@ TEST_F(MainKeysTest, DeleteF2AndInsertActOnTheFocusedPane) {
     EXPECT_TRUE(Find("Favorites\\Press\\Daily paper"));
     EXPECT_FALSE(Find("Favorites\\News\\"));
 
-    // F2 in the list edits the chosen link, Insert adds one.
+    // Insert adds a link.
     ChooseFolder("");
     ChooseRow("Search");
-    struct DialogKey {
-        WORD key;
-        const char* caption;
+    std::string caption;
+    int result = WhileShown([&] { Type(VK_INSERT); },
+                            [&] {
+                                caption = addItem->Caption();
+                                Click(addItem->BCancel);
+                            });
+    EXPECT_EQ(result, mrCancel);
+    EXPECT_EQ(caption, "Add Url");
+}
+
+// F2 in the list edits the chosen row's name in place, with the checks of the Edit dialog for a
+// link and of the Rename folder prompt for a folder; Escape and every refusal change nothing
+// and leave the old name on the row.
+TEST_F(MainKeysTest, F2RenamesTheChosenRowInPlace) {
+    struct Case {
+        const char* row;
+        std::wstring typed;  // L"" for Escape
+        std::deque<int> answers;
+        const char* asked;    // how the one notice or question begins, "" for none
+        const char* renamed;  // the row's path afterwards, "" when nothing changes
     };
-    for (const DialogKey& k : {DialogKey{VK_F2, "Edit Url"}, DialogKey{VK_INSERT, "Add Url"}}) {
-        Focus(main->ListLinks);
-        std::string caption;
-        int result = WhileShown([&] { Type(k.key); },
-                                [&] {
-                                    caption = addItem->Caption();
-                                    Click(addItem->BCancel);
-                                });
-        EXPECT_EQ(result, mrCancel) << k.caption;
-        EXPECT_EQ(caption, k.caption);
+    const std::wstring tooLong(246, L'x');  // "Favorites\" and 246 characters pass 255
+    const Case cases[] = {
+        {"Search", L"Finder", {}, "", "Favorites\\Finder"},
+        {"Search", L"", {}, "", ""},
+        {"Search", L"Search", {}, "", ""},
+        {"Search", L"Blog", {mrOk}, "The Description name you have entered already exist !", ""},
+        {"Search", L"a/b", {mrOk}, "a/b\r\nThe above description name is invalid.", ""},
+        {"Search", tooLong, {mrOk}, "The description is too long for this folder !", ""},
+        {"Search", L"Finder\u5317\u4eac", {mrNo}, "These characters of the description cannot be kept", ""},
+        {"Search", L"Finder\u5317\u4eac", {mrYes}, "These characters of the description cannot be kept",
+         "Favorites\\Finder"},
+        {"Art", L"Pictures", {}, "", "Favorites\\Pictures\\"},
+        {"Art", L"News", {mrOk}, "The Folder name you have entered already exist !", ""},
+        {"Art", L"a|b", {mrOk}, "a|b\r\nThe above folder name is invalid.", ""},
+        {"Art", L"Pictures\u5317", {mrOk}, "These characters of the folder name cannot be kept", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.row) + " -> " + Utf16ToUtf8(c.typed));
+        OpenSample();
+        prompter.asked.clear();
+        prompter.answers = c.answers;
+        ChooseRow(c.row);
+        const int row = main->CurrentItemIndex;
+        const std::vector<std::string> before = Paths();
+        std::string oldPath = std::string("Favorites\\") + c.row;
+        if (!Find(oldPath)) oldPath += "\\";
+        ASSERT_TRUE(Find(oldPath));
+        const std::string url(Find(oldPath)->GetUrl());
+
+        Type(VK_F2);
+        HWND label = reinterpret_cast<HWND>(SendMessageA(main->ListLinks.Handle(), LVM_GETEDITCONTROL, 0, 0));
+        ASSERT_TRUE(label);
+        EXPECT_EQ(GetFocus(), label);
+        std::wstring shown(GetWindowTextLengthW(label) + 1, L'\0');
+        shown.resize(GetWindowTextW(label, shown.data(), static_cast<int>(shown.size())));
+        EXPECT_EQ(Utf16ToUtf8(shown), c.row);
+        if (c.typed.empty()) {
+            Type(VK_ESCAPE);
+        } else {
+            SetWindowTextW(label, c.typed.c_str());
+            Type(VK_RETURN);
+        }
+        PumpMessages(5000, [&] { return !IsWindow(label) && !main->ListLinks.Editing(); });
+        Application::Instance().ProcessMessages();
+
+        ASSERT_EQ(prompter.asked.size(), *c.asked ? 1u : 0u);
+        if (*c.asked) EXPECT_EQ(prompter.asked[0].text.rfind(c.asked, 0), 0u) << prompter.asked[0].text;
+        if (!*c.renamed) {
+            EXPECT_EQ(Paths(), before);
+            EXPECT_FALSE(main->Store.Modified);
+            EXPECT_EQ(main->ListLinks.ItemText(row, 0), c.row);
+            EXPECT_EQ(main->CurrentItemIndex, row);
+            continue;
+        }
+        EXPECT_TRUE(main->Store.Modified);
+        EXPECT_FALSE(Find(oldPath));
+        const TLinkRecord* now = Find(c.renamed);
+        ASSERT_TRUE(now);
+        EXPECT_EQ(now->GetUrl(), url) << "the address stays";
+        EXPECT_EQ(Paths().size(), before.size());
+        // The renamed row is the chosen one, and a folder's node and links follow it.
+        std::string name = c.renamed;
+        if (name.back() == '\\') name.pop_back();
+        name = name.substr(name.rfind('\\') + 1);
+        ASSERT_GE(main->CurrentItemIndex, 0);
+        EXPECT_EQ(main->ListLinks.ItemText(main->CurrentItemIndex, 0), name);
+        if (std::string(c.renamed).back() == '\\') {
+            EXPECT_TRUE(Find(std::string(c.renamed) + "Gallery"));
+            EXPECT_TRUE(Node(name));
+        }
     }
 }
 

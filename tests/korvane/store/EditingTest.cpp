@@ -2,6 +2,7 @@
 #include "StoreTestSupport.h"
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <deque>
 #include <functional>
 
 namespace {
@@ -178,4 +179,50 @@ TEST_F(Editing, RenameThatWouldPassWhatARecordHoldsIsRefusedNamingTheLongestEntr
     EXPECT_NE(std::find(paths.begin(), paths.end(), "Favorites\\Z\\Deep\\" + std::string(255 - 17, 'x')), paths.end());
     Store.SetCurrentFolder("Favorites\\");
     ASSERT_TRUE(Store.RenameFolder("Z", "B"));
+}
+
+// A link renamed in place takes the Add/Edit dialog's rules; a refusal or a No changes nothing,
+// and a rename touches exactly the one link, keeping its address.
+TEST_F(Editing, RenameLinkKeepsTheAddressAndRefusesWhatTheEditDialogRefuses) {
+    const std::string folder = "Favorites\\News\\";
+    struct Refused {
+        std::wstring typed;
+        std::deque<TModalResult> answers;
+        std::vector<std::string> asked;
+    };
+    const Refused refused[] = {
+        {L"Daily paper", {}, {}},  // unchanged
+        {L"Daily", {}, {"The Description name you have entered already exist !"}},
+        {L"", {}, {"Enter description for this URL !"}},
+        {L"a*b", {}, {"a*b\r\nThe above description name is invalid.\r\nPlease do not include special characters : / \\ * \" \" < > ?"}},
+        {std::wstring(241, L'x'), {}, {"The description is too long for this folder !"}},
+        {L"\u5317\u4eac", {}, {"None of the characters of this description can be kept in a link file (U+5317, U+4EAC).\r\n"
+                               "Please enter a description in other characters."}},
+        {L"Paper\u5317", {TModalResult::No},
+         {"These characters of the description cannot be kept in a link file and will be left out:\r\nU+5317\r\n\r\n"
+          "The description will be:\r\nPaper\r\n\r\nStore the link with this description ?"}},
+    };
+    for (const Refused& r : refused) {
+        Prompter.Answers = r.answers;
+        ExpectUnchanged([&] { return Store.RenameLink(folder, "Daily paper", r.typed); });
+        EXPECT_EQ(Asked(), r.asked);
+    }
+
+    auto indexOf = [&](const std::string& path) {
+        for (int i = 0; i < Store.LinkList.Count(); ++i)
+            if (Store.LinkList[i].GetPath() == path) return i;
+        return -1;
+    };
+    ASSERT_GE(indexOf(folder + "Daily"), 0);
+    Store.LinkList.Edit(indexOf(folder + "Daily")).SetUrl("http://daily.example/");
+    // A name another folder holds is free here; the link of a longer name beside it stays.
+    ASSERT_TRUE(Store.RenameLink(folder, "Daily", L"old"));
+    EXPECT_TRUE(Asked().empty());
+    EXPECT_TRUE(Store.Modified);
+    EXPECT_EQ(indexOf(folder + "Daily"), -1);
+    ASSERT_GE(indexOf(folder + "old"), 0);
+    EXPECT_EQ(Store.LinkList[indexOf(folder + "old")].GetUrl(), "http://daily.example/");
+    EXPECT_GE(indexOf(folder + "Daily paper"), 0);
+    EXPECT_GE(indexOf("Favorites\\News archive\\old"), 0);
+    EXPECT_EQ(Paths(Store.LinkList).size(), 12u);
 }

@@ -19,13 +19,20 @@ inline std::string WinePath(const char* unixPath)
 }
 
 // Runs the command line and returns its exit code (STILL_ACTIVE when it had to be
-// ended after 30 seconds), its output in output. The output goes through a file of
-// the folder, not a pipe, so that no helper process can keep it open.
+// ended after 30 seconds or could not be run), its output in output. The output goes
+// through a file of the folder, not a pipe, so that no helper process can keep it open;
+// each run writes a file of its own, so that no run can read what an earlier one wrote.
 inline DWORD RunCapturing(TestFolder& folder, std::string line, std::string& output)
 {
+    static int runs = 0;
+    const std::string name = "program" + std::to_string(++runs) + ".out";
     SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-    std::string path = folder / "program.out";
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS, 0, nullptr);
+    std::string path = folder / name;
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_NEW, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        output = "cannot make " + path + ": error " + std::to_string(GetLastError());
+        return STILL_ACTIVE;
+    }
     STARTUPINFOA startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
@@ -41,7 +48,7 @@ inline DWORD RunCapturing(TestFolder& folder, std::string line, std::string& out
         CloseHandle(info.hProcess);
     }
     CloseHandle(file);
-    output = folder.Read("program.out");
+    output = folder.Read(name);
     return code;
 }
 

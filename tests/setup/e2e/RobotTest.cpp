@@ -79,12 +79,14 @@ TEST(Robot, DrivesTheControlsOfAnotherProcessWindow)
 {
     TestFolder folder;
     TargetWindow target(700);
-    const std::string selector = "--caption \"" + target.Caption() + "\" --timeout 15";
+    const std::string window = "--caption \"" + target.Caption() + "\"";
+    const std::string selector = window + " --timeout 15";
     std::string output;
 
     ASSERT_EQ(0u, RunRobot(folder, "wait --class KvRobotTarget --timeout 15", output)) << output;
     ASSERT_EQ(0u, RunRobot(folder, "settext --id 100 --text \"new \\\"text\\\"\" " + selector, output)) << output;
-    ASSERT_EQ(0u, RunRobot(folder, "dump " + selector, output));
+    // The dump names the control made last, as a window is found before its controls exist.
+    ASSERT_EQ(0u, RunRobot(folder, "dump --id 2 " + selector, output)) << output;
     EXPECT_NE(std::string::npos, output.find("caption=" + robot::Quote(target.Caption()))) << output;
     EXPECT_NE(std::string::npos, output.find("control id=100 visible=1 enabled=1 class=\"Edit\" text=" +
                                              robot::Quote("new \"text\"")))
@@ -100,8 +102,8 @@ TEST(Robot, DrivesTheControlsOfAnotherProcessWindow)
     EXPECT_EQ(1, target.pushes);
     EXPECT_EQ(BST_CHECKED, SendMessageA(check, BM_GETCHECK, 0, 0));
 
-    EXPECT_EQ(3u, RunRobot(folder, "settext --id 55 --text x " + selector, output));
-    EXPECT_EQ(2u, RunRobot(folder, "gone " + selector.substr(0, selector.size() - 2) + "0.5", output));
+    EXPECT_EQ(3u, RunRobot(folder, "settext --id 55 --text x " + window + " --timeout 0.5", output));
+    EXPECT_EQ(2u, RunRobot(folder, "gone " + window + " --timeout 0.5", output));
     ASSERT_EQ(0u, RunRobot(folder, "close " + selector, output));
     EXPECT_EQ(0u, RunRobot(folder, "gone " + selector, output)) << output;
 }
