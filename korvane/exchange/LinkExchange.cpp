@@ -122,12 +122,19 @@ TImportPlan PlanImport(const TLinkList& list, const std::string& currentFolder,
     if (!StartsWith(base, RootFolder) || base.back() != '\\' || base.size() + 40 > MaxPathLength)
         base = RootFolder;
     // The names taken below base, by the rule the folder commands use (ASCII case ignored).
+    // The records of one folder mostly follow each other: a name like the one before is not
+    // looked up again.
+    std::string_view previous;
+    bool any = false;
     for (const TLinkRecord& r : list) {
         std::string_view p = r.GetPath();
         if (!StartsWithAscii(p, base)) continue;
         std::string_view rest = p.substr(base.size());
-        size_t slash = rest.find('\\');
-        namer.Taken.insert(UpperCaseAscii(Concat(base, rest.substr(0, slash))));
+        const std::string_view name = rest.substr(0, rest.find('\\'));
+        if (any && name == previous) continue;
+        previous = name;
+        any = true;
+        namer.Taken.insert(UpperCaseAscii(Concat(base, name)));
     }
     std::string top;
     {

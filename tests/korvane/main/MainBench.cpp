@@ -5,6 +5,7 @@
 
 #include "AddItem.h"
 #include "BookmarkHtml.h"
+#include "Duplicates.h"
 #include "LinkExchange.h"
 
 #include "System.h"
@@ -446,6 +447,10 @@ void BenchExchange(const std::string& dir, const std::string& bigFile) {
         t = Clock::now();
         plain.main.FindDuplicatesClick();
         std::printf("%-44s %10.1f\n", "Find duplicates over 100,000, refilled (150)", Ms(t));
+        t = Clock::now();
+        const size_t found = FindDuplicates(plain.main.Store.LinkList).size();
+        std::printf("%-44s %10.1f\n", "  the duplicates alone, not shown", Ms(t));
+        std::printf("%-44s %10d\n", "  rows", static_cast<int>(found));
     }
     DeleteFileA(html.c_str());
     DeleteFileA(out.c_str());
