@@ -195,8 +195,13 @@ def main():
             for title, url, tags in BUKU_ONLY:
                 f.write("- [%s](%s) <!-- TAGS: %s -->\n" % (title, url, tags))
         buku(home, ["-i", md], os.path.join(work, "import-md.log"), "n\ny\n")
-        expected = {r["uri"]: r["title"] for r in buku_records(home, work)}
-        check(all(u in expected for _, u, _ in BUKU_ONLY), "buku did not take the Markdown links: %s" % sorted(expected))
+        records = buku_records(home, work)
+        # A note, which buku writes as a <DD> after its link, markup and all: passed over.
+        noted = [r["index"] for r in records if r["uri"] == BUKU_ONLY[1][1]]
+        if noted:
+            buku(home, ["-u", str(noted[0]), "--comment", 'see <b>this</b> & "that"'], os.path.join(work, "note.log"))
+        expected = {r["uri"]: r["title"] for r in records}
+        check(all(u in expected for _, u, _ in BUKU_ONLY) and noted, "buku did not take the Markdown links: %s" % sorted(expected))
         theirs = os.path.join(work, "buku.html")
         buku(home, ["-e", theirs], os.path.join(work, "export-buku.log"))
         imported = os.path.join(work, "imported.ldb")
