@@ -284,8 +284,8 @@ std::string DecodeEntities(std::string_view text, bool attribute) {
         // Without its semicolon only the four markup characters are taken, as browsers do; and
         // not in an attribute when "=" or a letter follows, as in an address's query
         // "?a=1&lt=2", which some producers write without escaping its "&".
-        const bool bare = !terminated && it != table.end() && it->second < 0x80 &&
-                          !(attribute && p < text.size() && (text[p] == '=' || IsAlpha(text[p]) || (text[p] >= '0' && text[p] <= '9')));
+        const bool wordFollows = p < text.size() && (text[p] == '=' || IsAlpha(text[p]) || (text[p] >= '0' && text[p] <= '9'));
+        const bool bare = !terminated && it != table.end() && it->second < 0x80 && !(attribute && wordFollows);
         if (it != table.end() && (terminated || bare)) {
             AppendUtf8(out, it->second);
             i = terminated ? p + 1 : p;

@@ -195,12 +195,12 @@ def main():
             for title, url, tags in BUKU_ONLY:
                 f.write("- [%s](%s) <!-- TAGS: %s -->\n" % (title, url, tags))
         buku(home, ["-i", md], os.path.join(work, "import-md.log"), "n\ny\n")
-        records = buku_records(home, work)
+        rows = buku_records(home, work)
         # A note, which buku writes as a <DD> after its link, markup and all: passed over.
-        noted = [r["index"] for r in records if r["uri"] == BUKU_ONLY[1][1]]
+        noted = [r["index"] for r in rows if r["uri"] == BUKU_ONLY[1][1]]
         if noted:
             buku(home, ["-u", str(noted[0]), "--comment", 'see <b>this</b> & "that"'], os.path.join(work, "note.log"))
-        expected = {r["uri"]: r["title"] for r in records}
+        expected = {r["uri"]: r["title"] for r in rows}
         check(all(u in expected for _, u, _ in BUKU_ONLY) and noted, "buku did not take the Markdown links: %s" % sorted(expected))
         theirs = os.path.join(work, "buku.html")
         buku(home, ["-e", theirs], os.path.join(work, "export-buku.log"))
