@@ -229,7 +229,7 @@ std::string_view DecodeFile(std::string_view bytes, std::string& storage) {
 
 }  // namespace
 
-std::string DecodeEntities(std::string_view text) {
+std::string DecodeEntities(std::string_view text, bool attribute) {
     std::string out;
     out.reserve(text.size());
     size_t i = 0;
@@ -270,8 +270,12 @@ std::string DecodeEntities(std::string_view text) {
         const auto& table = EntityTable();
         auto it = table.find(name);
         bool terminated = p < text.size() && text[p] == ';';
-        // Without its semicolon only the four markup characters are taken, as browsers do.
-        if (it != table.end() && (terminated || it->second < 0x80)) {
+        // Without its semicolon only the four markup characters are taken, as browsers do; and
+        // not in an attribute when "=" or a letter follows, as in an address's query
+        // "?a=1&lt=2", which some producers write without escaping its "&".
+        const bool wordFollows = p < text.size() && (text[p] == '=' || IsAlpha(text[p]) || (text[p] >= '0' && text[p] <= '9'));
+        const bool bare = !terminated && it != table.end() && it->second < 0x80 && !(attribute && wordFollows);
+        if (it != table.end() && (terminated || bare)) {
             AppendEntity(out, it->second);
             i = terminated ? p + 1 : p;
         } else {
@@ -317,7 +321,7 @@ TBookmarkTree ReadBookmarkHtml(std::string_view bytes) {
         std::string title = CollapseSpace(DecodeEntities(captured));
         if (capture == Capture::Link) {
             if (folder == kDropped) ++tree.LeftOut;
-            else tree.AddLink(folder, std::move(title), CollapseSpace(DecodeEntities(href)), added);
+            else tree.AddLink(folder, std::move(title), CollapseSpace(DecodeEntities(href, true)), added);
         } else {
             if (folder == kDropped) {
                 ++tree.LeftOut;

@@ -15,7 +15,8 @@ TBookmarkTree ReadBookmarkHtml(std::string_view bytes);
 std::string WriteBookmarkHtml(const TBookmarkTree& tree);
 
 // Texts with HTML's entities replaced (named, decimal and hexadecimal); for the tests and the
-// reader.
-std::string DecodeEntities(std::string_view text);
+// reader. In an attribute (attribute true) a name without its ";" followed by "=" or a letter
+// or digit stays as it is.
+std::string DecodeEntities(std::string_view text, bool attribute = false);
 // ADD_DATE's text in seconds, milliseconds or microseconds since 1970, as seconds; 0 for none.
 int64_t ParseAddDate(std::string_view text);

@@ -2,7 +2,8 @@
 #include "Duplicates.h"
 #include <algorithm>
 #include <deque>
-#include <unordered_map>
+#include <functional>
+#include <vector>
 
 namespace {
 char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
@@ -75,13 +76,28 @@ TRecordRefs FindDuplicates(const TLinkList& list) {
             keys[i] = made.back();
         }
     }
-    std::unordered_map<std::string_view, int> counts;
-    counts.reserve(list.Count());
-    for (const std::string_view& k : keys)
-        if (!k.empty()) ++counts[k];
+    // Records of one key found through an open-addressing table of record numbers, with no
+    // allocation per key as a map of 100,000 keys makes.
+    const int n = list.Count();
+    size_t capacity = 16;
+    while (capacity < static_cast<size_t>(n) * 2) capacity *= 2;
+    const size_t mask = capacity - 1;
+    std::vector<int> slots(capacity, -1);   // the first record of each key
+    std::vector<size_t> hashes(n);
+    std::vector<int> first(n, -1), count(n, 0);
+    const std::hash<std::string_view> hash;
+    for (int i = 0; i < n; ++i) {
+        if (keys[i].empty()) continue;
+        const size_t h = hashes[i] = hash(keys[i]);
+        size_t j = h & mask;
+        while (slots[j] >= 0 && (hashes[slots[j]] != h || keys[slots[j]] != keys[i])) j = (j + 1) & mask;
+        if (slots[j] < 0) slots[j] = i;
+        first[i] = slots[j];
+        ++count[slots[j]];
+    }
     std::vector<int> chosen;
-    for (int i = 0; i < list.Count(); ++i)
-        if (!keys[i].empty() && counts[keys[i]] > 1) chosen.push_back(i);
+    for (int i = 0; i < n; ++i)
+        if (first[i] >= 0 && count[first[i]] > 1) chosen.push_back(i);
     std::stable_sort(chosen.begin(), chosen.end(), [&](int a, int b) { return keys[a] < keys[b]; });
     TRecordRefs refs;
     refs.reserve(chosen.size());

@@ -55,6 +55,7 @@ struct Namer {
         return Taken.insert(Key).second;
     }
     std::string Key;
+    std::unordered_map<std::string, int> Next;   // per name and folder: the number to try first
 
     // The name as a record keeps it, or empty when its folder leaves no room.
     std::string Name(const std::string& parent, const std::string& utf8, bool folder) {
@@ -83,7 +84,10 @@ struct Namer {
         std::string fitted = CutAnsi(trimmed, room);
         if (fitted.empty()) return {};
         if (fitted.size() < trimmed.size()) ++Summary.Shortened;
-        for (int n = 1;; ++n) {
+        // Numbers below the one the last clash of this name took are taken still (nothing
+        // leaves Taken): thousands of links of one name cost one look-up each, not thousands.
+        int& next = Next[UpperCaseAscii(parent + fitted) + (folder ? "\\" : "")];
+        for (int n = std::max(next, 1);; ++n) {
             std::string suffix = n == 1 ? std::string() : " (" + std::to_string(n) + ")";
             if (suffix.size() >= room) return {};
             std::string candidate = CutAnsi(fitted, room - suffix.size());
@@ -91,6 +95,7 @@ struct Namer {
             candidate += suffix;
             std::string key = UpperCaseAscii(parent + candidate);
             if (Taken.insert(key).second) {
+                next = n + 1;
                 if (changed || n > 1) ++Summary.Renamed;
                 return candidate;
             }
@@ -113,7 +118,7 @@ TImportPlan PlanImport(const TLinkList& list, const std::string& currentFolder,
     TImportSummary& sum = plan.Summary;
     sum.LeftOut = tree.LeftOut;
     sum.Damage = tree.Damage;
-    Namer namer{sum, {}, {}};
+    Namer namer{sum, {}, {}, {}};
     namer.Taken.reserve(static_cast<size_t>(tree.Count()) + 64);
 
     std::string base = currentFolder;
@@ -122,17 +127,24 @@ TImportPlan PlanImport(const TLinkList& list, const std::string& currentFolder,
     if (!StartsWith(base, RootFolder) || base.back() != '\\' || base.size() + 40 > MaxPathLength)
         base = RootFolder;
     // The names taken below base, by the rule the folder commands use (ASCII case ignored).
+    // The records of one folder mostly follow each other: a name like the one before is not
+    // looked up again.
+    std::string_view previous;
+    bool any = false;
     for (const TLinkRecord& r : list) {
         std::string_view p = r.GetPath();
         if (!StartsWithAscii(p, base)) continue;
         std::string_view rest = p.substr(base.size());
-        size_t slash = rest.find('\\');
-        namer.Taken.insert(UpperCaseAscii(Concat(base, rest.substr(0, slash))));
+        const std::string_view name = rest.substr(0, rest.find('\\'));
+        if (any && name == previous) continue;
+        previous = name;
+        any = true;
+        namer.Taken.insert(UpperCaseAscii(Concat(base, name)));
     }
     std::string top;
     {
         TImportSummary ignored;
-        Namer topNamer{ignored, std::move(namer.Taken), {}};
+        Namer topNamer{ignored, std::move(namer.Taken), {}, {}};
         top = topNamer.Name(base, AnsiToUtf8(folderName), true);
         namer.Taken = std::move(topNamer.Taken);
         sum.FolderName = top;

@@ -269,21 +269,49 @@ void KeysInOrder(const std::vector<TLinkRecord>& records, std::vector<std::strin
 
 void TLinkList::AddSorted(const std::vector<TLinkRecord>& records) {
     const int n = Count();
-    bool inOrder = SortKeysReady();
+    const size_t m = records.size();
+    // The list's own keys are needed to know it is in order: made here when idle time has not
+    // made them yet (a file just opened), which costs less than sorting the whole list again.
+    if (!SortKeysReady()) {
+        if (n >= 1000) PrepareFastSortKeys();
+        for (int i = 0; i < n; ++i) EnsureKey(i);
+    }
+    bool inOrder = true;
     for (int i = 1; inOrder && i < n; ++i) inOrder = Keys[i - 1] <= Keys[i];
     if (!inOrder) {
-        for (const TLinkRecord& r : records) Add(r);
+        Records.insert(Records.end(), records.begin(), records.end());
+        Keys.resize(n + m);
+        KeyValid.resize(n + m, 0);
         Sort();
         return;
     }
-    const size_t m = records.size();
     std::vector<std::string> added;
     std::vector<SortItem> order;
     KeysInOrder(records, added, order);
+    if (m == 0) return;
 
-    // Merged from the back in place: only the records after the first new one move. A new
-    // record goes after the records of equal key, as after a stable sort of the list with the
-    // new records at its end.
+    // A new record goes after the records of equal key, as after a stable sort of the list with
+    // the new records at its end.
+    const auto after = [&](const std::string& key) {
+        return static_cast<size_t>(std::upper_bound(Keys.begin(), Keys.end(), key) - Keys.begin());
+    };
+    const size_t first = after(added[order.front().Index]);
+    if (first == static_cast<size_t>(n) || added[order.back().Index] < Keys[first]) {
+        // Every new record falls between the same two old ones (an import's folder, a pasted
+        // folder): the tail moves up once and the new records go into the gap as one block.
+        Records.resize(n + m);
+        std::memmove(Records.data() + first + m, Records.data() + first, (n - first) * sizeof(TLinkRecord));
+        Keys.resize(n + m);
+        std::move_backward(Keys.begin() + first, Keys.begin() + n, Keys.end());
+        for (size_t k = 0; k < m; ++k) {
+            Records[first + k] = records[order[k].Index];
+            Keys[first + k] = std::move(added[order[k].Index]);
+        }
+        KeyValid.assign(n + m, 1);
+        return;
+    }
+
+    // Merged from the back in place: only the records after the first new one move.
     Records.resize(n + m);
     Keys.resize(n + m);
     KeyValid.assign(n + m, 1);

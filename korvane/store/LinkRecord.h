@@ -71,7 +71,8 @@ public:
     // Sorts with CompareRecordPaths; records that compare equal keep their relative order.
     void Sort();
     // Appends the records and sorts the list, with the result of Add for each and Sort, but in
-    // one pass over the list when it is in order already.
+    // one pass over the list when it is in order already (its missing keys made first), and as
+    // one block moved in when every new record falls between the same two of the list's.
     void AddSorted(const std::vector<TLinkRecord>& records);
     // Compact(keep), then AddSorted(records), with the same result; when the records kept are in
     // order, each record moves at most once (those between the changes stay where they are).

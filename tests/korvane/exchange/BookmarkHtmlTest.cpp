@@ -114,6 +114,17 @@ TEST(BookmarkHtml, EntitiesAndDates) {
         {"AT&T", "AT&T"},
     };
     for (auto [in, out] : entities) EXPECT_EQ(DecodeEntities(in), out) << in;
+    // An address's query written with a bare "&" (some bookmark managers write their addresses
+    // unescaped): in an attribute a name without ";" before "=" or a letter is no entity.
+    const std::pair<const char*, const char*> attributes[] = {
+        {"?q=1&lt=2&gt=3&amp=4&quot=5&copy=6", "?q=1&lt=2&gt=3&amp=4&quot=5&copy=6"},
+        {"?a=&amp;lt=1&lt;", "?a=&lt=1<"},
+        {"&amp &lt/&gt", "& </>"},
+        {"&#38=&#x3C;", "&=<"},
+    };
+    for (auto [in, out] : attributes) EXPECT_EQ(DecodeEntities(in, true), out) << in;
+    EXPECT_EQ(ReadBookmarkHtml("<DL><DT><A HREF=\"https://a.example/?q=1&lt=2&amp=3\">x</A>")[1].Url,
+              "https://a.example/?q=1&lt=2&amp=3");
 
     const std::pair<const char*, int64_t> dates[] = {
         {"1700000000", 1700000000}, {"1700000000123", 1700000000}, {"1700000000123456", 1700000000},

@@ -6,6 +6,7 @@
 #include "Platform.h"
 #include "StoreTestSupport.h"
 #include <gtest/gtest.h>
+#include <map>
 
 namespace {
 
@@ -124,6 +125,33 @@ TEST(Import, NamesAddressesAndLengthsByRule) {
         EXPECT_EQ(DescribeImport(plan.Summary), c.Notice) << c.Why;
         for (const TLinkRecord& r : plan.Records) EXPECT_LE(r.GetPath().size(), MaxPathLength);
     }
+}
+
+TEST(Import, ThousandsOfLinksOfOneNameAreNumberedInTurn) {
+    // Titles equal as they are, and titles that become equal where a deep folder cuts them: the
+    // k-th takes " (k)", its text cut so that the number fits in the record.
+    const std::string deepFolder(200, 'd');
+    const std::string longTitle(60, 't');
+    std::string html = "<DL><DT><H3>" + deepFolder + "</H3><DL>";
+    for (int k = 1; k <= 3000; ++k) {
+        html += "<DT><A HREF=\"http://h/" + std::to_string(k) + "\">Home</A>";
+        html += "<DT><A HREF=\"http://t/" + std::to_string(k) + "\">" + longTitle + std::to_string(k) + "</A>";
+    }
+    html += "</DL>";
+    ScriptedPrompter prompter;
+    LinkStore store(prompter);
+    TImportPlan plan = PlanImport(store.LinkList, "Favorites\\", Read(html), "Imported bookmarks.html", kNow);
+    const std::string folder = plan.Summary.FolderPath + deepFolder + "\\";
+    const size_t room = MaxPathLength - folder.size();
+    std::map<std::string, std::string> byUrl;
+    for (const TLinkRecord& r : plan.Records) byUrl[std::string(r.GetUrl())] = std::string(r.GetPath());
+    for (int k = 1; k <= 3000; ++k) {
+        const std::string number = k == 1 ? "" : " (" + std::to_string(k) + ")";
+        EXPECT_EQ(byUrl["http://h/" + std::to_string(k)], folder + "Home" + number);
+        EXPECT_EQ(byUrl["http://t/" + std::to_string(k)], folder + std::string(room - number.size(), 't') + number);
+    }
+    EXPECT_EQ(plan.Summary.Links, 6000);
+    EXPECT_EQ(plan.Summary.Renamed, 2 * 2999);
 }
 
 TEST(Import, DamagedAndBoundedSourcesSayWhatWasLeftOut) {

@@ -5,6 +5,7 @@
 
 #include "AddItem.h"
 #include "BookmarkHtml.h"
+#include "Duplicates.h"
 #include "LinkExchange.h"
 
 #include "System.h"
@@ -446,6 +447,16 @@ void BenchExchange(const std::string& dir, const std::string& bigFile) {
         t = Clock::now();
         plain.main.FindDuplicatesClick();
         std::printf("%-44s %10.1f\n", "Find duplicates over 100,000, refilled (150)", Ms(t));
+        // The best of ten: the machine's other work shows less in the smallest time.
+        double fastest = 1e9;
+        size_t found = 0;
+        for (int run = 0; run < 10; ++run) {
+            t = Clock::now();
+            found = FindDuplicates(plain.main.Store.LinkList).size();
+            fastest = std::min(fastest, Ms(t));
+        }
+        std::printf("%-44s %10.1f\n", "  the duplicates alone, not shown (best of 10)", fastest);
+        std::printf("%-44s %10d\n", "  rows", static_cast<int>(found));
     }
     DeleteFileA(html.c_str());
     DeleteFileA(out.c_str());

@@ -127,25 +127,92 @@ std::vector<std::string> PathsAndUrls(const TLinkList& list) {
 }  // namespace
 
 TEST(LinkList, AddSortedGivesTheOrderOfAddAndSort) {
-    // In order with every key made: the one-pass merge. A key missing: the full sort.
-    for (bool keysMade : {true, false}) {
-        SCOPED_TRACE(keysMade);
+    // One folder's records, as an import or a paste makes them: below prefix, in no order.
+    const auto folderOf = [](const std::string& prefix, int count) {
+        std::vector<TLinkRecord> out;
+        for (const std::string& p : MixedPaths(count, 5)) out.push_back(MakeLinkRecord(prefix + p.substr(10), "new", 0, "Url"));
+        return out;
+    };
+    const auto inside = [](std::string_view path) { return std::string(path) + (path.back() == '\\' ? "" : "\\"); };
+    // A link of the list whose next record lies outside the folder of that link's name.
+    const auto gap = [](const TLinkList& list) {
+        int k = 700;
+        while (list[k].GetPath().back() == '\\' || list[k + 1].GetPath().rfind(list[k].GetPath(), 0) == 0) ++k;
+        return k;
+    };
+    enum class Keys { Made, OneMissing, NoneMade };
+    struct AddCase {
+        const char* name;
+        Keys keys;
+        bool sorted;   // the list is in order before the records come
+        std::function<std::vector<TLinkRecord>(const TLinkList&)> added;
+    };
+    // Records of many folders, and paths the list has: new records go after the old ones of
+    // that path, in their own order.
+    const auto mixed = [](const TLinkList& list) {
+        std::vector<TLinkRecord> out;
+        for (const std::string& p : MixedPaths(1200, 7)) out.push_back(MakeLinkRecord(p, "new", 0, "Url"));
+        out.push_back(MakeLinkRecord(list[10].GetPath(), "new first", 0, "Url"));
+        out.push_back(MakeLinkRecord(list[10].GetPath(), "new second", 0, "Url"));
+        return out;
+    };
+    const AddCase cases[] = {
+        {"mixed, every key made", Keys::Made, true, mixed},
+        {"mixed, a key missing", Keys::OneMissing, true, mixed},
+        {"mixed, a file just read", Keys::NoneMade, true, mixed},
+        // One folder whose records all fall between two of the list's: placed as one block.
+        {"one folder, every key made", Keys::Made, true, [&](const TLinkList&) { return folderOf("Favorites\\Imported bookmarks.html\\", 1500); }},
+        {"one folder, a file just read", Keys::NoneMade, true, [&](const TLinkList&) { return folderOf("Favorites\\Imported bookmarks.html\\", 1500); }},
+        {"one folder after the last", Keys::NoneMade, true, [&](const TLinkList&) { return folderOf("Favorites\\zzz\\", 1100); }},
+        {"one folder inside an old one", Keys::Made, true, [&](const TLinkList& list) { return folderOf(inside(list[gap(list)].GetPath()), 50); }},
+        // The last new record has the key of the old one after the gap: it goes after that one.
+        {"one folder and a path the list has", Keys::Made, true, [&](const TLinkList& list) {
+             std::vector<TLinkRecord> out = folderOf(inside(list[gap(list)].GetPath()), 50);
+             TLinkList sorted = list;
+             for (const TLinkRecord& r : out) sorted.Add(r);
+             sorted.Sort();
+             int last = sorted.Count() - 2;
+             while (sorted[last].GetUrl() != "new") --last;
+             out.push_back(MakeLinkRecord(sorted[last + 1].GetPath(), "new equal", 0, "Url"));
+             return out;
+         }},
+        {"a list not in order", Keys::NoneMade, false, [&](const TLinkList&) { return folderOf("Favorites\\Imported bookmarks.html\\", 1500); }},
+    };
+    for (const AddCase& c : cases) {
+        SCOPED_TRACE(c.name);
         TLinkList list;
         for (const std::string& p : MixedPaths(2000, 3)) list.Add(p, "old", 0, "Url");
-        list.Sort();
-        if (!keysMade) list.Edit(5);
-        std::vector<TLinkRecord> added;
-        for (const std::string& p : MixedPaths(1200, 7)) added.push_back(MakeLinkRecord(p, "new", 0, "Url"));
-        // Equal paths: new records go after the old ones of that path, in their own order.
-        added.push_back(MakeLinkRecord(list[10].GetPath(), "new first", 0, "Url"));
-        added.push_back(MakeLinkRecord(list[10].GetPath(), "new second", 0, "Url"));
+        if (c.sorted) list.Sort();
+        if (c.keys == Keys::OneMissing) list.Edit(5);
+        if (c.keys == Keys::NoneMade) {  // as the file reader leaves them
+            TLinkList read;
+            for (const TLinkRecord& r : list) read.Add(r);
+            list = read;
+        }
+        std::vector<TLinkRecord> added = c.added(list);
         TLinkList reference = list;
         for (const TLinkRecord& r : added) reference.Add(r);
         reference.Sort();
         list.AddSorted(added);
         EXPECT_EQ(PathsAndUrls(list), PathsAndUrls(reference));
         EXPECT_TRUE(list.SortKeysReady());
+        // The keys went along with their records: more records added by them land where keys
+        // made afresh put them.
+        TLinkList fresh;
+        for (const TLinkRecord& r : list) fresh.Add(r);
+        std::vector<TLinkRecord> more = folderOf("Favorites\\Imported bookmarks.html (2)\\", 300);
+        list.AddSorted(more);
+        fresh.AddSorted(more);
+        EXPECT_EQ(PathsAndUrls(list), PathsAndUrls(fresh));
     }
+    // The same folder's records into an empty list.
+    TLinkList empty, reference;
+    const std::vector<TLinkRecord> added = folderOf("Favorites\\Imported bookmarks.html\\", 500);
+    for (const TLinkRecord& r : added) reference.Add(r);
+    reference.Sort();
+    empty.AddSorted(added);
+    EXPECT_EQ(PathsAndUrls(empty), PathsAndUrls(reference));
+
     // Keys made ahead, a portion at a time, give the same order.
     TLinkList list;
     for (const std::string& p : MixedPaths(2500, 11)) list.Add(p, "", 0, "Url");
