@@ -34,9 +34,8 @@ TFAbout::TFAbout()
 
     Image.SetBounds(18, 16, 32, 32);
     SendMessageA(Image.Handle(), STM_SETICON, reinterpret_cast<WPARAM>(Application::Instance().Icon()), 0);
-    titleFont_.Reset(CreateFontA(-26, 0, 0, 0, FW_BOLD, 0, 0, 0, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
-                                 CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS, "Arial"));
-    ProductName.SetFont(titleFont_.Get());
+    MakeTitleFont();
+    OnDpiChanging = [this](int, int) { MakeTitleFont(); };
     ProductName.SetBounds(66, 10, 220, 32);
     Version.SetBounds(68, 46, 220, 16);
     Comment.SetBounds(68, 64, 220, 16);
@@ -51,6 +50,13 @@ TFAbout::TFAbout()
 }
 
 TFAbout::~TFAbout() = default;
+
+void TFAbout::MakeTitleFont() {
+    forms::Font font(CreateFontA(-Scale(26), 0, 0, 0, FW_BOLD, 0, 0, 0, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                                 CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS, "Arial"));
+    ProductName.SetFont(font.Get());
+    titleFont_ = std::move(font);
+}
 
 void TFAbout::CloseClick() {
     if (Modal()) SetModalResult(mrOk);

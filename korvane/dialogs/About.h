@@ -31,5 +31,6 @@ public:
     forms::Button BOk{this, "&Ok", forms::mrOk, true};
 
 private:
+    void MakeTitleFont();
     forms::Font titleFont_;
 };

@@ -111,6 +111,8 @@ private:
     // The mouse while a drag of the docked browser is under way; true when it took the message.
     bool DragMessage(UINT msg, LPARAM lp);
     void BuildImages();
+    void SizeToolBar();
+    void SizeToolBarPanel();
     void BuildLayout();
     void LayoutStatusBar();
     void LayoutAddressPanel();

@@ -166,7 +166,7 @@ public:
             *frame = static_cast<IOleInPlaceFrame*>(this);
             AddRef();
             *doc = nullptr;
-            RECT r = owner_ ? owner_->ClientRect() : RECT{};
+            RECT r = owner_ ? owner_->PixelClientRect() : RECT{};
             *pos = r;
             *clip = r;
             info->fMDIApp = FALSE;
@@ -252,7 +252,7 @@ void TWebBrowser::Embed() {
         return;
     }
     ole_->SetHostNames(L"Korvane", nullptr);
-    RECT r = ClientRect();
+    RECT r = PixelClientRect();
     ole_->DoVerb(OLEIVERB_INPLACEACTIVATE, nullptr, site, 0, hwnd_, &r);
     inPlace_ = ole_.As<IOleInPlaceObject>(IID_IOleInPlaceObject);
     browser_ = ole_.As<IWebBrowser2>(IID_IWebBrowser2);
@@ -335,7 +335,7 @@ void TWebBrowser::Fire(DISPID id, const DISPPARAMS& params) {
 
 LRESULT TWebBrowser::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
     if (msg == WM_SIZE && inPlace_) {
-        RECT r = ClientRect();
+        RECT r = PixelClientRect();
         inPlace_->SetObjectRects(&r, &r);
     }
     return WinControl::WndProc(msg, wp, lp);
