@@ -375,13 +375,22 @@ ToolBar::ToolBar(Control* parent, bool flat, bool showCaptions) : showCaptions_(
     SendMessageA(hwnd_, TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON), 0);
     SendMessageA(hwnd_, TB_SETEXTENDEDSTYLE, 0, TBSTYLE_EX_DRAWDDARROWS | (showCaptions ? TBSTYLE_EX_MIXEDBUTTONS : 0));
     SendMessageA(hwnd_, TB_SETMAXTEXTROWS, showCaptions ? 1 : 0, 0);
+    SetPadding();
+}
+
+void ToolBar::SetPadding() {
+    // The platform's padding around a button's picture (7 x 6) is pixels at any scale.
+    SendMessageA(hwnd_, TB_SETPADDING, 0, MAKELPARAM(Scale(7), Scale(6)));
 }
 
 ToolBar::~ToolBar() = default;
 
 void ToolBar::SetImages(ImageList* images) {
     images_ = images;
-    if (images) SendMessageA(hwnd_, TB_SETBITMAPSIZE, 0, MAKELPARAM(images->Width(), images->Height()));
+    if (images) {
+        bitmapHeight_ = images->Height();
+        SendMessageA(hwnd_, TB_SETBITMAPSIZE, 0, MAKELPARAM(images->Width(), images->Height()));
+    }
     SendMessageA(hwnd_, TB_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(images ? images->Handle() : nullptr));
 }
 
@@ -390,8 +399,10 @@ void ToolBar::DpiChanged(int oldDpi, int newDpi) {
     // The buttons take their size from the pictures and the font again. (The system's standard
     // pictures stay at the size they were loaded at.)
     if (images_) SetImages(images_);
+    SetPadding();
     SendMessageA(hwnd_, TB_SETBUTTONSIZE, 0, 0);
     SendMessageA(hwnd_, TB_AUTOSIZE, 0, 0);
+    FitButtonHeight();
     for (const Embedded& e : embedded_) PlaceEmbedded(e);
 }
 
@@ -404,6 +415,7 @@ int ToolBar::LoadStandardImages(int bitmapId) {
     case IDB_HIST_SMALL_COLOR: if (large) bitmapId = IDB_HIST_LARGE_COLOR; break;
     default: break;
     }
+    if (!images_) bitmapHeight_ = large ? 24 : 16;
     if (large && !images_) SendMessageA(hwnd_, TB_SETBITMAPSIZE, 0, MAKELPARAM(24, 24));
     return static_cast<int>(SendMessageA(hwnd_, TB_LOADIMAGES, bitmapId, reinterpret_cast<LPARAM>(HINST_COMMCTRL)));
 }
@@ -431,7 +443,19 @@ ToolButton* ToolBar::AddButton(const std::string& caption, int image, ButtonStyl
     }
     SendMessageA(hwnd_, TB_ADDBUTTONSA, 1, reinterpret_cast<LPARAM>(&tb));
     SendMessageA(hwnd_, TB_AUTOSIZE, 0, 0);
+    FitButtonHeight();
     return b;
+}
+
+void ToolBar::FitButtonHeight() {
+    // Some platforms pad a button's height by fixed pixels whatever the padding says: the
+    // buttons get the picture's height and the padding at this scale.
+    if (!bitmapHeight_) return;
+    const LRESULT size = SendMessageA(hwnd_, TB_GETBUTTONSIZE, 0, 0);
+    const int want = bitmapHeight_ + Scale(6);
+    if (HIWORD(size) >= want) return;
+    SendMessageA(hwnd_, TB_SETBUTTONSIZE, 0, MAKELPARAM(LOWORD(size), want));
+    SendMessageA(hwnd_, TB_AUTOSIZE, 0, 0);
 }
 
 void ToolBar::AddControl(Control* c, int width) {

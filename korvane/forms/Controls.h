@@ -208,6 +208,9 @@ private:
         int width;
     };
     void PlaceEmbedded(const Embedded& e);
+    void SetPadding();
+    void FitButtonHeight();
+    int bitmapHeight_ = 0;  // pixels
     ImageList* images_ = nullptr;
     std::vector<Embedded> embedded_;
     std::vector<std::unique_ptr<ToolButton>> buttons_;

@@ -947,9 +947,14 @@ void Form::ApplyDpi(int dpi, const RECT* suggested) {
     if (suggested) {
         target = *suggested;
     } else {
+        // The client area at the new scale, in a frame of the system's.
+        RECT client{};
+        GetClientRect(hwnd_, &client);
         GetWindowRect(hwnd_, &target);
-        target.right = target.left + MulDiv(target.right - target.left, dpi, old);
-        target.bottom = target.top + MulDiv(target.bottom - target.top, dpi, old);
+        RECT frame{0, 0, MulDiv(client.right, dpi, old), MulDiv(client.bottom, dpi, old)};
+        AdjustWindowRectEx(&frame, GetWindowLongA(hwnd_, GWL_STYLE), GetMenu(hwnd_) != nullptr,
+                           GetWindowLongA(hwnd_, GWL_EXSTYLE));
+        target = {target.left, target.top, target.left + frame.right - frame.left, target.top + frame.bottom - frame.top};
     }
     dpi_ = dpi;
     if (OnDpiChanging) OnDpiChanging(old, dpi);

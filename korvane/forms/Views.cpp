@@ -123,6 +123,8 @@ TreeView::~TreeView() {
 void TreeView::SetImages(ImageList* images) {
     images_ = images;
     SendMessageA(hwnd_, TVM_SETIMAGELIST, TVSIL_NORMAL, reinterpret_cast<LPARAM>(images ? images->Handle() : nullptr));
+    // The platform widens the indent to the pictures' width: the one given stays.
+    if (indent_ > 0) SendMessageA(hwnd_, TVM_SETINDENT, Scale(indent_), 0);
 }
 
 void TreeView::SetIndent(int indent) {
@@ -134,7 +136,6 @@ void TreeView::DpiChanged(int oldDpi, int newDpi) {
     Control::DpiChanged(oldDpi, newDpi);
     // Given again, the list's new picture size sets the rows' height.
     SetImages(images_);
-    if (indent_ > 0) SetIndent(indent_);
 }
 
 void TreeView::Clear() {
