@@ -450,9 +450,10 @@ ToolButton* ToolBar::AddButton(const std::string& caption, int image, ButtonStyl
 void ToolBar::FitButtonHeight() {
     // Some platforms pad a button's height by fixed pixels whatever the padding says: the
     // buttons get the picture's height and the padding at this scale.
-    if (!bitmapHeight_) return;
+    // A bar without pictures has the platform's default of a 16-pixel picture's button.
+    const int bitmap = bitmapHeight_ ? bitmapHeight_ : Scale(16);
     const LRESULT size = SendMessageA(hwnd_, TB_GETBUTTONSIZE, 0, 0);
-    const int want = bitmapHeight_ + Scale(6);
+    const int want = bitmap + Scale(6);
     if (HIWORD(size) >= want) return;
     SendMessageA(hwnd_, TB_SETBUTTONSIZE, 0, MAKELPARAM(LOWORD(size), want));
     SendMessageA(hwnd_, TB_AUTOSIZE, 0, 0);

@@ -251,10 +251,11 @@ LRESULT CALLBACK PictureControl::WindowProc(HWND window, UINT message, WPARAM wp
     ScopedPaint paint(window);
     ScopedMemoryDC memory(paint.Get());
     HGDIOBJ old = SelectObject(memory.Get(), side);
-    // Pixel by pixel, never smoothed: the picture stays sharp at every scale.
+    // Pixel by pixel, never smoothed: the picture stays sharp at every scale. It fills its place,
+    // whose height in dialog units follows the font's proportions.
     SetStretchBltMode(paint.Get(), COLORONCOLOR);
-    StretchBlt(paint.Get(), 0, 0, client.right, MulDiv(info.bmHeight, client.right, info.bmWidth), memory.Get(), 0, 0,
-               info.bmWidth, info.bmHeight, SRCCOPY);
+    StretchBlt(paint.Get(), 0, 0, client.right, client.bottom, memory.Get(), 0, 0, info.bmWidth, info.bmHeight,
+               SRCCOPY);
     SelectObject(memory.Get(), old);
     return 0;
 }

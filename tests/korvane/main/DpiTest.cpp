@@ -66,6 +66,8 @@ protected:
             Put(phase, "toolbar3.button.height", b.bottom - b.top);
             Put(phase, "controlbar.height", PixelHeight(w.ControlBar.Handle()));
         }
+        Put(phase, "find.height", PixelHeight(w.EditFind.Handle()));
+        Put(phase, "find.width", PixelWidth(w.EditFind.Handle()));
         RECT tb = ButtonRect(w.TreeToolBar.Handle(), 0);
         Put(phase, "treebar.button.width", tb.right - tb.left);
         Put(phase, "treebar.button.height", tb.bottom - tb.top);
