@@ -114,6 +114,14 @@ protected:
         Put(phase, "about.client.width", ClientSize(box.Handle()).cx);
         Put(phase, "about.client.height", ClientSize(box.Handle()).cy);
         Put(phase, "about.ok.width", PixelWidth(box.BOk.Handle()));
+        ICONINFO icon{};
+        if (GetIconInfo(reinterpret_cast<HICON>(SendMessageA(box.Image.Handle(), STM_GETICON, 0, 0)), &icon)) {
+            BITMAP mask{};
+            GetObject(icon.hbmMask, sizeof mask, &mask);
+            Put(phase, "about.icon", mask.bmWidth);
+            DeleteObject(icon.hbmMask);
+            if (icon.hbmColor) DeleteObject(icon.hbmColor);
+        }
         Put(phase, "titlebar.height", PixelHeight(bar.Handle()));
         Put(phase, "titlebar.close.width", PixelWidth(bar.CloseButton.Handle()));
         BITMAP picture{};
