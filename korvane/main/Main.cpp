@@ -68,6 +68,11 @@ TFMainKvKorvane::TFMainKvKorvane(const std::string& programFolder)
     BuildImages();
     OnDpiChanging = [this](int, int dpi) {
         for (ImageList* images : {&SmallImages, &LargeImages, &PanelImages}) images->SetDpi(dpi);
+        // The docked preview browser is drawn at this window's scale: its pictures too.
+        if (Browser && Browser->Docked() && Browser->FormDpi() != dpi) Browser->ApplyDpi(dpi, nullptr);
+    };
+    OnDpiChanged = [this](int, int) {
+        if (Browser && Browser->Docked()) Browser->LayoutAtScale();
     };
     BuildMenus();
     BuildToolBars();

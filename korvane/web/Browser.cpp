@@ -175,13 +175,7 @@ void TFBrowser::BuildLayout() {
         SendMessageA(ToolBar.Handle(), TB_SETDISABLEDIMAGELIST, 0,
                      reinterpret_cast<LPARAM>(ToolDisabledImages.Handle()));
     };
-    OnDpiChanged = [this](int, int) {
-        SizeToolBar();
-        SizeToolBarPanel();
-        Image1.SetBounds(0, 0, Unscale(StatusImages.Width()), Unscale(StatusImages.Height()));
-        LayoutStatusBar();
-        LayoutAddressPanel();
-    };
+    OnDpiChanged = [this](int, int) { LayoutAtScale(); };
     WebBrowser.SetAlign(Align::Client);
 
     MShowStatusBar = PopToolBar.Add("Show Status Bar", {}, [this] { ShowStatusBarClick(); });
@@ -206,6 +200,13 @@ void TFBrowser::BuildLayout() {
     Realign();
     LayoutAddressPanel();
     LayoutStatusBar();
+}
+
+void TFBrowser::LayoutAtScale() {
+    SizeToolBar();
+    SizeToolBarPanel();
+    LayoutStatusBar();
+    LayoutAddressPanel();
 }
 
 void TFBrowser::SizeToolBar() {

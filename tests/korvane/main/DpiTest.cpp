@@ -6,6 +6,7 @@
 // scale being tried.
 #include "MainFixture.h"
 
+#include "Browser.h"
 #include "KvTitleBar.h"
 
 #include <cmath>
@@ -100,6 +101,16 @@ protected:
         w.Splitter1.MoveBy(201 - w.Panel2.Width());
     }
 
+    void MeasureBrowser(const std::string& phase, TFBrowser& b) {
+        RECT back = ButtonRect(b.ToolBar.Handle(), 0);
+        Put(phase, "browser.back.width", back.right - back.left);
+        Put(phase, "browser.back.height", back.bottom - back.top);
+        int cx = 0, cy = 0;
+        ImageList_GetIconSize(b.ToolImages.Handle(), &cx, &cy);
+        Put(phase, "browser.images", cx);
+        Put(phase, "browser.toolbarpanel.height", PixelHeight(b.ToolBarPanel.Handle()));
+    }
+
     void MeasureDialogs(const std::string& phase, TFAddItem& add, TFAbout& box, Form& titled, TKvTitleBar& bar) {
         Put(phase, "additem.width", PixelWidth(add.Handle()));
         Put(phase, "additem.ok.width", PixelWidth(add.BOk.Handle()));
@@ -149,16 +160,28 @@ protected:
 TEST_F(DpiMeasure, Window) {
     const char* out = std::getenv("KV_DPI_MEASURES");
     if (!out) GTEST_SKIP() << "run by DpiScaling with a DPI set";
-    OpenSample();
+    // With the preview browser docked, as the program starts.
+    SetSetting("LastOpenFile", WriteLinks("links.ldb"));
+    Create();
+    TFBrowser browser;
+    main->Browser = &browser;
+    browser.PreviewHeight = [this] { return main->PreviewHeight; };
+    main->Show();
+    WaitForShown(main->TreeLinks);
+    main->MPreview->Click();
+    Application::Instance().ProcessMessages();
     Form titled("TDpiTitled", "Titled", 300, 200);
     TKvTitleBar bar(titled);
     bar.SetCaption("Titled");
     const int dpi = main->FormDpi();
     m["dpi"] = dpi;
+    ASSERT_TRUE(browser.Docked());
+    MeasureBrowser("start", browser);
     MeasureMain("start", true);
     MeasureDialogs("start", *addItem, *about, titled, bar);
     if (dpi == 96) {
         for (Form* f : std::initializer_list<Form*>{main.get(), addItem.get(), about.get(), &titled}) MoveToDpi(*f, 144);
+        MeasureBrowser("moved", browser);
         MeasureMain("moved", false);
         MeasureDialogs("moved", *addItem, *about, titled, bar);
     }
