@@ -33,10 +33,8 @@ TFAbout::TFAbout()
     };
 
     Image.SetBounds(18, 16, 32, 32);
-    SendMessageA(Image.Handle(), STM_SETICON, reinterpret_cast<WPARAM>(Application::Instance().Icon()), 0);
-    titleFont_.Reset(CreateFontA(-26, 0, 0, 0, FW_BOLD, 0, 0, 0, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
-                                 CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS, "Arial"));
-    ProductName.SetFont(titleFont_.Get());
+    MakeTitleFont();
+    OnDpiChanging = [this](int, int) { MakeTitleFont(); };
     ProductName.SetBounds(66, 10, 220, 32);
     Version.SetBounds(68, 46, 220, 16);
     Comment.SetBounds(68, 64, 220, 16);
@@ -50,7 +48,22 @@ TFAbout::TFAbout()
     OnShow = [this] { BOk.SetFocus(); };
 }
 
-TFAbout::~TFAbout() = default;
+TFAbout::~TFAbout() {
+    if (icon_) DestroyIcon(icon_);
+}
+
+void TFAbout::MakeTitleFont() {
+    // The program's icon in the size of its place (the file holds 16, 32 and 48 pixels).
+    HICON icon = static_cast<HICON>(
+        LoadImageA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(1), IMAGE_ICON, Scale(32), Scale(32), 0));
+    SendMessageA(Image.Handle(), STM_SETICON, reinterpret_cast<WPARAM>(icon ? icon : Application::Instance().Icon()), 0);
+    if (icon_) DestroyIcon(icon_);
+    icon_ = icon;
+    forms::Font font(CreateFontA(-Scale(26), 0, 0, 0, FW_BOLD, 0, 0, 0, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                                 CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS, "Arial"));
+    ProductName.SetFont(font.Get());
+    titleFont_ = std::move(font);
+}
 
 void TFAbout::CloseClick() {
     if (Modal()) SetModalResult(mrOk);

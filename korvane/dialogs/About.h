@@ -31,5 +31,8 @@ public:
     forms::Button BOk{this, "&Ok", forms::mrOk, true};
 
 private:
+    // The title's font and the icon, at the form's scale.
+    void MakeTitleFont();
     forms::Font titleFont_;
+    HICON icon_ = nullptr;
 };

@@ -65,10 +65,11 @@ TFAddItem::TFAddItem() : Form("TFAddItem", "Add Url", kDesignWidth, kDesignHeigh
     BuildLayout();
     SetHeightLimits(0, 0);
     SetMinMax([this](MINMAXINFO& mm) {
-        mm.ptMinTrackSize.x = kDesignWidth;
-        if (minHeight_) mm.ptMinTrackSize.y = minHeight_;
-        if (maxHeight_) mm.ptMaxTrackSize.y = maxHeight_;
+        mm.ptMinTrackSize.x = Scale(kDesignWidth);
+        if (minHeight_) mm.ptMinTrackSize.y = Scale(minHeight_);
+        if (maxHeight_) mm.ptMaxTrackSize.y = Scale(maxHeight_);
     });
+    OnDpiChanging = [this](int, int dpi) { CaptureImages.SetDpi(dpi); };
     OnResize = [this] { anchors_.Apply(); };
     OnShow = [this] { FormShow(); };
     TreeViewAdd.OnChanging = [this](TreeNode n, bool& allow) { TreeViewAddChanging(n, allow); };
@@ -83,9 +84,9 @@ TFAddItem::TFAddItem() : Form("TFAddItem", "Add Url", kDesignWidth, kDesignHeigh
 TFAddItem::~TFAddItem() = default;
 
 void TFAddItem::BuildLayout() {
-    RECT frame{0, 0, 0, 0};
-    AdjustWindowRectEx(&frame, GetWindowLongA(hwnd_, GWL_STYLE), FALSE, GetWindowLongA(hwnd_, GWL_EXSTYLE));
-    const int cw = kDesignWidth - (frame.right - frame.left), ch = kDesignHeight - (frame.bottom - frame.top);
+    // The client area of the design size (the frame's own size is the system's).
+    const RECT client = ClientRect();
+    const int cw = client.right, ch = client.bottom;
     const int buttonTop = ch - 33, editWidth = cw - 8 - 35;
 
     LabelDescription.SetBounds(8, 6, 200, 13);

@@ -26,7 +26,7 @@ void TKvListView::SetColumnImage(int column, int picture, bool show) {
         ImageList_GetIconSize(SmallImages()->Handle(), &cx, &cy);
         // The header's margins: one on each side of the caption and of the picture.
         const int needed = static_cast<int>(SendMessageA(hwnd_, LVM_GETSTRINGWIDTHA, 0, reinterpret_cast<LPARAM>(caption))) +
-                           cx + 4 * 6;
+                           cx + Scale(4 * 6);
         if (col.cx < needed) SendMessageA(hwnd_, LVM_SETCOLUMNWIDTH, column, needed);
     } else {
         LVCOLUMNA col{};

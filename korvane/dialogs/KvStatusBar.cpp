@@ -2,6 +2,7 @@
 #include "KvStatusBar.h"
 
 void TKvStatusBar::PlaceOver(forms::Control& child, int panel) {
-    RECT r = PanelRect(panel);
-    child.SetBounds(r.left + 1, r.top + 1, r.right - r.left - 2, r.bottom - r.top - 2);
+    RECT r = PanelRect(panel);  // pixels
+    InflateRect(&r, -1, -1);
+    child.SetBounds(Unscale(r.left), Unscale(r.top), Unscale(r.right - r.left), Unscale(r.bottom - r.top));
 }

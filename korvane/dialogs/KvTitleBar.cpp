@@ -20,8 +20,9 @@ struct Line {
     POINT from, to;
 };
 
-HBITMAP DrawPicture(TTitlePicture picture) {
-    const int size = picture == TTitlePicture::Close ? 9 : 8;
+// The lines are given on the 96-DPI grid and drawn at dpi, thicker where a design pixel is two.
+HBITMAP DrawPicture(TTitlePicture picture, int dpi) {
+    const int size = DpiScale(picture == TTitlePicture::Close ? 9 : 8, dpi);
     Line lines[6];
     int count = 0;
     auto add = [&](POINT from, POINT to) { lines[count++] = {from, to}; };
@@ -59,13 +60,15 @@ HBITMAP DrawPicture(TTitlePicture picture) {
     HGDIOBJ oldBitmap = SelectObject(dc, bitmap);
     RECT r{0, 0, size, size};
     FillRect(dc, &r, GetSysColorBrush(COLOR_BTNFACE));
-    HGDIOBJ oldPen = SelectObject(dc, GetStockObject(BLACK_PEN));
+    HPEN pen = CreatePen(PS_SOLID, std::max(1, dpi / DesignDpi), RGB(0, 0, 0));
+    HGDIOBJ oldPen = SelectObject(dc, pen);
     for (int i = 0; i < count; ++i) {
         const Line& l = lines[i];
-        MoveToEx(dc, l.from.x, l.from.y, nullptr);
-        LineTo(dc, l.to.x, l.to.y);
+        MoveToEx(dc, DpiScale(l.from.x, dpi), DpiScale(l.from.y, dpi), nullptr);
+        LineTo(dc, DpiScale(l.to.x, dpi), DpiScale(l.to.y, dpi));
     }
     SelectObject(dc, oldPen);
+    DeleteObject(pen);
     SelectObject(dc, oldBitmap);
     DeleteDC(dc);
     return bitmap;
@@ -92,7 +95,7 @@ TKvTitleButton::~TKvTitleButton() {
 }
 
 void TKvTitleButton::SetPicture(TTitlePicture picture) {
-    HBITMAP next = DrawPicture(picture);
+    HBITMAP next = DrawPicture(picture, Dpi());
     if (bitmap_) DeleteObject(bitmap_);
     bitmap_ = next;
     picture_ = picture;
@@ -109,7 +112,7 @@ LRESULT TKvTitleButton::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
     case WM_PAINT: {
         PAINTSTRUCT ps;
         HDC dc = BeginPaint(hwnd_, &ps);
-        RECT r = ClientRect();
+        RECT r = PixelClientRect();
         FillRect(dc, &r, GetSysColorBrush(COLOR_BTNFACE));
         if (pressed_) DrawEdge(dc, &r, BDR_SUNKENOUTER, BF_RECT);
         else if (!flat_) DrawEdge(dc, &r, BDR_RAISEDINNER, BF_RECT);
@@ -140,7 +143,7 @@ LRESULT TKvTitleButton::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
         if (GetCapture() == hwnd_) ReleaseCapture();
         InvalidateRect(hwnd_, nullptr, FALSE);
         POINT p{static_cast<short>(LOWORD(lp)), static_cast<short>(HIWORD(lp))};
-        RECT r = ClientRect();
+        RECT r = PixelClientRect();
         if (wasPressed && PtInRect(&r, p) && OnClick) OnClick();
         return 0;
     }
@@ -175,7 +178,7 @@ LRESULT TKvTitlePart::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
         if (caption_) {
             PAINTSTRUCT ps;
             HDC dc = BeginPaint(hwnd_, &ps);
-            RECT r = ClientRect();
+            RECT r = PixelClientRect();
             HBRUSH brush = CreateSolidBrush(bar_->ColorCaption());
             FillRect(dc, &r, brush);
             DeleteObject(brush);
@@ -196,7 +199,7 @@ LRESULT TKvTitlePart::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
 // ---- TKvTitleBar
 
 TKvTitleBar::TKvTitleBar(Form& owner)
-    : WinControl(&owner), owner_(owner), colorCaption_(GetSysColor(COLOR_BTNFACE)), font_(DefaultFont()) {
+    : WinControl(&owner), owner_(owner), colorCaption_(GetSysColor(COLOR_BTNFACE)) {
     for (auto& stripe : Stripes) stripe = std::make_unique<TKvTitlePart>(this, false);
     // The caption and the button panels lie over the stripes.
     for (Control* c : std::initializer_list<Control*>{&CaptionPanel, &ClosePanel, &ButtonsPanel})
@@ -243,8 +246,8 @@ void TKvTitleBar::SetCaption(const std::string& text) {
 }
 
 void TKvTitleBar::SetFont(HFONT font) {
-    font_ = font ? font : DefaultFont();
-    Control::SetFont(font_);
+    font_ = font;  // none: the message font at the bar's DPI
+    Control::SetFont(Font());
     FitCaption();
 }
 
@@ -322,9 +325,10 @@ void TKvTitleBar::RestoreSystemCaption() {
 }
 
 void TKvTitleBar::FitCaption() {
-    int width = TextExtent(font_, caption_).cx + 4 * GetSystemMetrics(SM_CXBORDER);
-    int left = HalfRounded(ClientRect().right) - HalfRounded(width);
-    SetWindowPos(CaptionPanel.Handle(), nullptr, left, 0, width, kBarHeight, SWP_NOZORDER | SWP_NOACTIVATE);
+    // In pixels: the text's width is the font's.
+    int width = TextExtent(Font(), caption_).cx + 4 * GetSystemMetrics(SM_CXBORDER);
+    int left = HalfRounded(PixelClientRect().right) - HalfRounded(width);
+    SetWindowPos(CaptionPanel.Handle(), nullptr, left, 0, width, Scale(kBarHeight), SWP_NOZORDER | SWP_NOACTIVATE);
     CaptionPanel.SetVisible(!caption_.empty());
     InvalidateRect(CaptionPanel.Handle(), nullptr, TRUE);
 }
@@ -354,9 +358,9 @@ void TKvTitleBar::Layout() {
         b->SetBounds(x, 0, 12, 12);
     }
     // The panel ends at the right edge of the owner's client area.
-    POINT ownerRight{owner_.ClientRect().right, 0};
+    POINT ownerRight{owner_.PixelClientRect().right, 0};
     MapWindowPoints(owner_.Handle(), hwnd_, &ownerRight, 1);
-    ButtonsPanel.SetBounds(ownerRight.x - panelWidth, 0, panelWidth, 12);
+    ButtonsPanel.SetBounds(Unscale(ownerRight.x) - panelWidth, 0, panelWidth, 12);
     ButtonsPanel.SetVisible(!shown.empty());
 }
 
@@ -405,7 +409,7 @@ void TKvTitleBar::CaptionMouseMove(WPARAM flags) {
     RECT r;
     GetWindowRect(owner_.Handle(), &r);
     // Near the top of the screen the form snaps to it.
-    if (r.top > 0 && r.top < 30)
+    if (r.top > 0 && r.top < Scale(30))
         SetWindowPos(owner_.Handle(), nullptr, r.left, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
@@ -414,10 +418,18 @@ LRESULT CALLBACK TKvTitleBar::OwnerProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM l
     auto* bar = reinterpret_cast<TKvTitleBar*>(data);
     if (msg == WM_GETMINMAXINFO && bar->RolledUp()) {
         auto* info = reinterpret_cast<MINMAXINFO*>(lp);
-        info->ptMinTrackSize.y = bar->minHeight_;
-        info->ptMaxTrackSize.y = bar->maxHeight_;
+        info->ptMinTrackSize.y = bar->Scale(bar->minHeight_);
+        info->ptMaxTrackSize.y = bar->Scale(bar->maxHeight_);
     }
     return result;
+}
+
+void TKvTitleBar::DpiChanged(int oldDpi, int newDpi) {
+    WinControl::DpiChanged(oldDpi, newDpi);
+    if (!font_) Control::SetFont(Font());
+    // A rolled-up form keeps the bar's height at the new scale.
+    if (RolledUp()) owner_.SetHeight(maxHeight_);
+    Layout();
 }
 
 LRESULT TKvTitleBar::WndProc(UINT msg, WPARAM wp, LPARAM lp) {

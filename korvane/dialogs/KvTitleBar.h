@@ -24,6 +24,10 @@ public:
     bool Flat() const { return flat_; }
     void SetFlat(bool flat);
     LRESULT WndProc(UINT msg, WPARAM wp, LPARAM lp) override;
+    void DpiChanged(int oldDpi, int newDpi) override {
+        WinControl::DpiChanged(oldDpi, newDpi);
+        SetPicture(picture_);
+    }
 
 private:
     HBITMAP bitmap_ = nullptr;
@@ -64,7 +68,7 @@ public:
     void SetShowHint(bool show);
     COLORREF ColorCaption() const { return colorCaption_; }
     void SetColorCaption(COLORREF color);
-    HFONT Font() const { return font_; }
+    HFONT Font() const { return font_ ? font_ : WinControl::Font(); }
     void SetFont(HFONT font);
     bool Flat() const { return flat_; }
     void SetFlat(bool flat);
@@ -94,6 +98,8 @@ public:
 
     LRESULT WndProc(UINT msg, WPARAM wp, LPARAM lp) override;
 
+void DpiChanged(int oldDpi, int newDpi) override;
+
 private:
     void Layout();
     void FitCaption();
@@ -108,7 +114,7 @@ private:
     TBorderBtns buttons_ = kAllBorderBtns;
     bool showHint_ = false;
     COLORREF colorCaption_;
-    HFONT font_;
+    HFONT font_ = nullptr;
     bool flat_ = false;
     int maxHeight_ = 0;  // the owner's height limits while rolled up, 0 otherwise
     int minHeight_ = 0;

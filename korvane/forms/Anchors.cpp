@@ -45,10 +45,18 @@ SpeedButton::SpeedButton(Control* parent) : Button(parent, "") {
 }
 
 void SpeedButton::SetImage(const ImageList& images, int image) {
+    images_ = &images;
+    image_ = image;
     HICON old = icon_;
     icon_ = ImageList_GetIcon(images.Handle(), image, ILD_NORMAL);
     SendMessageA(hwnd_, BM_SETIMAGE, IMAGE_ICON, reinterpret_cast<LPARAM>(icon_));
     if (old) DestroyIcon(old);
+}
+
+void SpeedButton::DpiChanged(int oldDpi, int newDpi) {
+    Button::DpiChanged(oldDpi, newDpi);
+    // The copy of the picture is taken again from the list at its new size.
+    if (images_) SetImage(*images_, image_);
 }
 
 SpeedButton::~SpeedButton() {

@@ -36,8 +36,12 @@ public:
     void SetImage(const ImageList& images, int image);
     void SetHint(const std::string& hint);
 
+void DpiChanged(int oldDpi, int newDpi) override;
+
 private:
     HICON icon_ = nullptr;
+    const ImageList* images_ = nullptr;
+    int image_ = 0;
     HWND tip_ = nullptr;
 };
 

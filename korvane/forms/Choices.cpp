@@ -22,9 +22,9 @@ LRESULT GroupBox::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
     if (msg == WM_PAINT) {
         PaintDC paint(hwnd_);
         HDC dc = paint.Get();
-        RECT r = ClientRect();
+        RECT r = PixelClientRect();
         FillRect(dc, &r, GetSysColorBrush(COLOR_BTNFACE));
-        SelectScope font(dc, DefaultFont());
+        SelectScope font(dc, Font());
         TEXTMETRICA tm{};
         GetTextMetricsA(dc, &tm);
         RECT frame = r;
@@ -34,7 +34,7 @@ LRESULT GroupBox::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
         if (!text.empty()) {
             SIZE size{};
             GetTextExtentPoint32A(dc, text.c_str(), static_cast<int>(text.size()), &size);
-            RECT label{8, 0, 8 + size.cx + 4, tm.tmHeight};
+            RECT label{Scale(8), 0, Scale(8) + size.cx + Scale(4), tm.tmHeight};
             FillRect(dc, &label, GetSysColorBrush(COLOR_BTNFACE));
             SetBkMode(dc, TRANSPARENT);
             SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));

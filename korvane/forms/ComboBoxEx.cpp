@@ -17,6 +17,7 @@ ComboBoxEx::ComboBoxEx(Control* parent) {
 }
 
 void ComboBoxEx::SetImages(ImageList* images) {
+    images_ = images;
     SendMessageA(hwnd_, CBEM_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(images ? images->Handle() : nullptr));
 }
 
@@ -26,7 +27,7 @@ void ComboBoxEx::SetDropDownCount(int lines) {
     Place(r.left, r.top, r.right - r.left);
 }
 
-int ComboBoxEx::FieldHeight() const {
+int ComboBoxEx::FieldPixels() const {
     HWND combo = reinterpret_cast<HWND>(SendMessageA(hwnd_, CBEM_GETCOMBOCONTROL, 0, 0));
     RECT r{};
     GetWindowRect(combo, &r);
@@ -39,9 +40,10 @@ void ComboBoxEx::Place(int left, int top, int width) {
     // made with (none: its list then drops down empty), so the inner one gets its height here.
     HWND combo = reinterpret_cast<HWND>(SendMessageA(hwnd_, CBEM_GETCOMBOCONTROL, 0, 0));
     int item = static_cast<int>(SendMessageA(combo, CB_GETITEMHEIGHT, 0, 0));
-    const int height = FieldHeight() + 2 + lines_ * item;
-    SetWindowPos(combo, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-    SetWindowPos(hwnd_, nullptr, left, top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+    placedAt_ = {left, top, width};
+    const int height = FieldPixels() + 2 + lines_ * item;
+    SetWindowPos(combo, nullptr, 0, 0, Scale(width), height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(hwnd_, nullptr, Scale(left), Scale(top), Scale(width), height, SWP_NOZORDER | SWP_NOACTIVATE);
     // A text set while the field was narrower stays scrolled to its end; unless the user is
     // typing in it, the field shows the text from its start.
     HWND edit = EditHandle();
@@ -49,6 +51,12 @@ void ComboBoxEx::Place(int left, int top, int width) {
         SendMessageA(edit, EM_SETSEL, 0, 0);
         SendMessageA(edit, EM_SCROLLCARET, 0, 0);
     }
+}
+
+void ComboBoxEx::DpiChanged(int oldDpi, int newDpi) {
+    Control::DpiChanged(oldDpi, newDpi);
+    SetImages(images_);
+    Place(placedAt_.left, placedAt_.top, placedAt_.width);
 }
 
 int ComboBoxEx::Count() const { return static_cast<int>(SendMessageA(hwnd_, CB_GETCOUNT, 0, 0)); }

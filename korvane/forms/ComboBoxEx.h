@@ -10,10 +10,12 @@ public:
     void SetImages(ImageList* images);
     // Lines the drop-down list shows before it scrolls.
     void SetDropDownCount(int lines);
-    // Places the box; its window height follows from the edit field and the drop-down lines.
+    // Places the box (96-DPI units); its window height follows from the edit field and the
+    // drop-down lines.
     void Place(int left, int top, int width);
-    // Height of the closed box.
-    int FieldHeight() const;
+    // Height of the closed box, in 96-DPI units.
+    int FieldHeight() const { return Unscale(FieldPixels()); }
+    void DpiChanged(int oldDpi, int newDpi) override;
 
     int Count() const;
     // Appends an item; image -1 for none. Returns its index.
@@ -37,7 +39,12 @@ public:
     LRESULT WndProc(UINT msg, WPARAM wp, LPARAM lp) override;
 
 private:
+    int FieldPixels() const;
     int lines_ = 8;
+    ImageList* images_ = nullptr;
+    struct {
+        int left, top, width;
+    } placedAt_{0, 0, 100};
 };
 
 }  // namespace forms

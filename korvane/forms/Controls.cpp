@@ -10,18 +10,40 @@ namespace forms {
 
 // ---- ImageList
 
-ImageList::ImageList(int width, int height)
-    : handle_(ImageList_Create(width, height, ILC_COLOR24 | ILC_MASK, 8, 8)), width_(width), height_(height) {
+ImageList::ImageList(int width, int height, int dpi)
+    : designWidth_(width), designHeight_(height), width_(DpiScale(width, dpi)), height_(DpiScale(height, dpi)) {
+    handle_ = ImageList_Create(width_, height_, ILC_COLOR24 | ILC_MASK, 8, 8);
     if (!handle_) RaiseLastOSError();
+}
+
+void ImageList::SetDpi(int dpi) {
+    const int w = DpiScale(designWidth_, dpi), h = DpiScale(designHeight_, dpi);
+    if (w == width_ && h == height_) return;
+    // The same list at the new size (its users keep the handle), its pictures drawn again.
+    width_ = w;
+    height_ = h;
+    ImageList_SetIconSize(handle_, w, h);
+    for (const Picture& p : pictures_) {
+        if (p.icon) ImageList_AddIcon(handle_, p.icon);
+        else Draw(p.paint);
+    }
 }
 
 ImageList::~ImageList() { ImageList_Destroy(handle_); }
 
 int ImageList::Count() const { return ImageList_GetImageCount(handle_); }
 
-int ImageList::AddIcon(HICON icon) { return ImageList_AddIcon(handle_, icon); }
+int ImageList::AddIcon(HICON icon) {
+    pictures_.push_back({icon, nullptr});
+    return ImageList_AddIcon(handle_, icon);
+}
 
 int ImageList::AddDrawn(const std::function<void(HDC, int, int)>& paint) {
+    pictures_.push_back({nullptr, paint});
+    return Draw(paint);
+}
+
+int ImageList::Draw(const std::function<void(HDC, int, int)>& paint) {
     const COLORREF transparent = RGB(255, 0, 255);
     Bitmap bmp;
     {
@@ -44,13 +66,13 @@ LRESULT Panel::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
     if (msg == WM_PAINT) {
         PaintDC paint(hwnd_);
         HDC dc = paint.Get();
-        RECT r = ClientRect();
+        RECT r = PixelClientRect();
         FillRect(dc, &r, GetSysColorBrush(COLOR_BTNFACE));
         if (BevelOuter != Bevel::None)
             DrawEdge(dc, &r, BevelOuter == Bevel::Raised ? BDR_RAISEDINNER : BDR_SUNKENOUTER, BF_RECT);
         std::string text = Caption();
         if (!text.empty()) {
-            SelectScope font(dc, DefaultFont());
+            SelectScope font(dc, Font());
             SetBkMode(dc, TRANSPARENT);
             DrawTextA(dc, text.c_str(), -1, &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
         }
@@ -133,7 +155,7 @@ LRESULT Splitter::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
         if (dragging_) {
             POINT p;
             GetCursorPos(&p);
-            int delta = horizontal ? p.x - start_.x : p.y - start_.y;
+            int delta = Unscale(horizontal ? p.x - start_.x : p.y - start_.y);
             int grow = (align_ == Align::Left || align_ == Align::Top) ? delta : -delta;
             if (Control* t = Target()) Resize(t, startSize_ + grow, low_, high_);
         }
@@ -248,7 +270,7 @@ void StatusBar::ApplyParts() {
     std::vector<int> edges;
     int x = 0;
     for (size_t i = 0; i < widths_.size(); ++i) {
-        x += widths_[i];
+        x += Scale(widths_[i]);
         edges.push_back(i + 1 == widths_.size() ? -1 : x);
     }
     SendMessageA(hwnd_, SB_SETPARTS, edges.size(), reinterpret_cast<LPARAM>(edges.data()));
@@ -353,15 +375,48 @@ ToolBar::ToolBar(Control* parent, bool flat, bool showCaptions) : showCaptions_(
     SendMessageA(hwnd_, TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON), 0);
     SendMessageA(hwnd_, TB_SETEXTENDEDSTYLE, 0, TBSTYLE_EX_DRAWDDARROWS | (showCaptions ? TBSTYLE_EX_MIXEDBUTTONS : 0));
     SendMessageA(hwnd_, TB_SETMAXTEXTROWS, showCaptions ? 1 : 0, 0);
+    SetPadding();
+}
+
+void ToolBar::SetPadding() {
+    // The platform's padding around a button's picture (7 x 6) is pixels at any scale.
+    SendMessageA(hwnd_, TB_SETPADDING, 0, MAKELPARAM(Scale(7), Scale(6)));
 }
 
 ToolBar::~ToolBar() = default;
 
 void ToolBar::SetImages(ImageList* images) {
+    images_ = images;
+    if (images) {
+        bitmapHeight_ = images->Height();
+        SendMessageA(hwnd_, TB_SETBITMAPSIZE, 0, MAKELPARAM(images->Width(), images->Height()));
+    }
     SendMessageA(hwnd_, TB_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(images ? images->Handle() : nullptr));
 }
 
+void ToolBar::DpiChanged(int oldDpi, int newDpi) {
+    Control::DpiChanged(oldDpi, newDpi);
+    // The buttons take their size from the pictures and the font again. (The system's standard
+    // pictures stay at the size they were loaded at.)
+    if (images_) SetImages(images_);
+    SetPadding();
+    SendMessageA(hwnd_, TB_SETBUTTONSIZE, 0, 0);
+    SendMessageA(hwnd_, TB_AUTOSIZE, 0, 0);
+    FitButtonHeight();
+    for (const Embedded& e : embedded_) PlaceEmbedded(e);
+}
+
 int ToolBar::LoadStandardImages(int bitmapId) {
+    // From 150 % on, the system's 24-pixel set: sharp, where the small one would be tiny.
+    const bool large = Scale(16) >= 24;
+    switch (bitmapId) {
+    case IDB_STD_SMALL_COLOR: if (large) bitmapId = IDB_STD_LARGE_COLOR; break;
+    case IDB_VIEW_SMALL_COLOR: if (large) bitmapId = IDB_VIEW_LARGE_COLOR; break;
+    case IDB_HIST_SMALL_COLOR: if (large) bitmapId = IDB_HIST_LARGE_COLOR; break;
+    default: break;
+    }
+    if (!images_) bitmapHeight_ = large ? 24 : 16;
+    if (large && !images_) SendMessageA(hwnd_, TB_SETBITMAPSIZE, 0, MAKELPARAM(24, 24));
     return static_cast<int>(SendMessageA(hwnd_, TB_LOADIMAGES, bitmapId, reinterpret_cast<LPARAM>(HINST_COMMCTRL)));
 }
 
@@ -388,7 +443,20 @@ ToolButton* ToolBar::AddButton(const std::string& caption, int image, ButtonStyl
     }
     SendMessageA(hwnd_, TB_ADDBUTTONSA, 1, reinterpret_cast<LPARAM>(&tb));
     SendMessageA(hwnd_, TB_AUTOSIZE, 0, 0);
+    FitButtonHeight();
     return b;
+}
+
+void ToolBar::FitButtonHeight() {
+    // Some platforms pad a button's height by fixed pixels whatever the padding says: the
+    // buttons get the picture's height and the padding at this scale.
+    // A bar without pictures has the platform's default of a 16-pixel picture's button.
+    const int bitmap = bitmapHeight_ ? bitmapHeight_ : Scale(16);
+    const LRESULT size = SendMessageA(hwnd_, TB_GETBUTTONSIZE, 0, 0);
+    const int want = bitmap + Scale(6);
+    if (HIWORD(size) >= want) return;
+    SendMessageA(hwnd_, TB_SETBUTTONSIZE, 0, MAKELPARAM(LOWORD(size), want));
+    SendMessageA(hwnd_, TB_AUTOSIZE, 0, 0);
 }
 
 void ToolBar::AddControl(Control* c, int width) {
@@ -396,11 +464,21 @@ void ToolBar::AddControl(Control* c, int width) {
     TBBUTTONINFOA bi{};
     bi.cbSize = sizeof(bi);
     bi.dwMask = TBIF_SIZE;
-    bi.cx = static_cast<WORD>(width);
+    bi.cx = static_cast<WORD>(Scale(width));
     SendMessageA(hwnd_, TB_SETBUTTONINFOA, sep->Id(), reinterpret_cast<LPARAM>(&bi));
-    RECT r = sep->Rect();
-    int h = std::min<int>(r.bottom - r.top, 21);
-    c->SetBounds(r.left, r.top + (r.bottom - r.top - h) / 2, width, h);
+    embedded_.push_back({c, sep, width});
+    PlaceEmbedded(embedded_.back());
+}
+
+void ToolBar::PlaceEmbedded(const Embedded& e) {
+    TBBUTTONINFOA bi{};
+    bi.cbSize = sizeof(bi);
+    bi.dwMask = TBIF_SIZE;
+    bi.cx = static_cast<WORD>(Scale(e.width));
+    SendMessageA(hwnd_, TB_SETBUTTONINFOA, e.separator->Id(), reinterpret_cast<LPARAM>(&bi));
+    RECT r = e.separator->Rect();  // pixels
+    const int h = std::min<int>(r.bottom - r.top, Scale(21));
+    e.control->SetBounds(Unscale(r.left), Unscale(r.top + (r.bottom - r.top - h) / 2), e.width, Unscale(h));
 }
 
 ToolButton* ToolBar::ButtonById(int id) const {
@@ -424,7 +502,7 @@ SIZE ToolBar::IdealSize() const {
 LRESULT ToolBar::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
     if (msg == WM_ERASEBKGND) {
         // A flat bar asks its parent for the background, and a static text paints none.
-        RECT r = ClientRect();
+        RECT r = PixelClientRect();
         FillRect(reinterpret_cast<HDC>(wp), &r, GetSysColorBrush(COLOR_BTNFACE));
         return 1;
     }
@@ -479,29 +557,39 @@ ControlBar::ControlBar(Control* parent) : WinControl(parent) {
 }
 
 void ControlBar::Arrange() {
+    // In pixels: the bars' own sizes are the system's.
     int x = 0, height = 0;
     for (Control* c : children_) {
         if (!c->Visible()) continue;
-        SIZE s{c->Width(), c->Height()};
+        RECT own{};
+        GetWindowRect(c->Handle(), &own);
+        SIZE s{own.right - own.left, own.bottom - own.top};
         if (auto* bar = dynamic_cast<ToolBar*>(c)) {
             s = bar->IdealSize();
-            s.cx += 4;
+            s.cx += Scale(4);
         }
-        SetWindowPos(c->Handle(), nullptr, x + 2, 1, s.cx, s.cy, SWP_NOZORDER | SWP_NOACTIVATE);
-        x += s.cx + 6;
-        height = std::max<int>(height, s.cy + 2);
+        SetWindowPos(c->Handle(), nullptr, x + Scale(2), Scale(1), s.cx, s.cy, SWP_NOZORDER | SWP_NOACTIVATE);
+        x += s.cx + Scale(6);
+        height = std::max<int>(height, s.cy + Scale(2));
     }
-    if (height && height != Height()) SetHeight(height);
+    if (height && height != PixelClientRect().bottom) SetHeight(Unscale(height));
+}
+
+void ControlBar::DpiChanged(int oldDpi, int newDpi) {
+    WinControl::DpiChanged(oldDpi, newDpi);
+    Arrange();
 }
 
 LRESULT ControlBar::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
     if (msg == WM_PAINT) {
         PaintDC paint(hwnd_);
-        RECT r = ClientRect();
+        RECT r = PixelClientRect();
         FillRect(paint.Get(), &r, GetSysColorBrush(COLOR_BTNFACE));
         for (Control* c : children_) {
             if (!c->Visible()) continue;
-            RECT b = c->Bounds();
+            RECT b{};
+            GetWindowRect(c->Handle(), &b);
+            MapWindowPoints(nullptr, hwnd_, reinterpret_cast<POINT*>(&b), 2);
             InflateRect(&b, 2, 1);
             DrawEdge(paint.Get(), &b, BDR_RAISEDINNER, BF_RECT);
         }

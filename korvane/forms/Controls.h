@@ -11,21 +11,34 @@ namespace forms {
 
 class ImageList {
 public:
-    ImageList(int width, int height);
+    // width and height in 96-DPI units, made at dpi.
+    ImageList(int width, int height, int dpi = SystemDpi());
     ~ImageList();
     ImageList(const ImageList&) = delete;
     ImageList& operator=(const ImageList&) = delete;
     HIMAGELIST Handle() const { return handle_; }
+    // The pictures' size in pixels.
     int Width() const { return width_; }
     int Height() const { return height_; }
     int Count() const;
     int AddIcon(HICON icon);
-    // Draws a picture on a magenta background that becomes transparent.
+    // Draws a picture on a magenta background that becomes transparent; drawn again at every
+    // new size.
     int AddDrawn(const std::function<void(HDC dc, int width, int height)>& paint);
+    // The pictures at the size of dpi, in the same list. Controls that show the list are told
+    // by their DpiChanged.
+    void SetDpi(int dpi);
 
 private:
-    HIMAGELIST handle_;
+    struct Picture {
+        HICON icon;
+        std::function<void(HDC, int, int)> paint;
+    };
+    int Draw(const std::function<void(HDC, int, int)>& paint);
+    HIMAGELIST handle_ = nullptr;
+    int designWidth_, designHeight_;
     int width_, height_;
+    std::vector<Picture> pictures_;
 };
 
 enum class Bevel { None, Raised, Lowered };
@@ -47,7 +60,7 @@ public:
     std::function<void()> OnMoved;
     Control* Target() const;
     LRESULT WndProc(UINT msg, WPARAM wp, LPARAM lp) override;
-    // Moves the edge by delta pixels, as a drag does.
+    // Moves the edge by delta (96-DPI units), as a drag does.
     void MoveBy(int delta);
 
 private:
@@ -182,12 +195,24 @@ public:
     ToolButton* Button(int i) const { return buttons_[i].get(); }
     ToolButton* ButtonById(int id) const;
     int IndexOf(const ToolButton* b) const;
-    SIZE IdealSize() const;
+    SIZE IdealSize() const;  // pixels
     LRESULT WndProc(UINT msg, WPARAM wp, LPARAM lp) override;
     bool HandleCommand(WORD code, WORD id) override;
     bool HandleNotify(NMHDR* hdr, LRESULT& result) override;
+    void DpiChanged(int oldDpi, int newDpi) override;
 
 private:
+    struct Embedded {
+        Control* control;
+        ToolButton* separator;
+        int width;
+    };
+    void PlaceEmbedded(const Embedded& e);
+    void SetPadding();
+    void FitButtonHeight();
+    int bitmapHeight_ = 0;  // pixels
+    ImageList* images_ = nullptr;
+    std::vector<Embedded> embedded_;
     std::vector<std::unique_ptr<ToolButton>> buttons_;
     int nextId_ = 1;
     bool showCaptions_;
@@ -199,6 +224,7 @@ public:
     explicit ControlBar(Control* parent);
     void Arrange();
     LRESULT WndProc(UINT msg, WPARAM wp, LPARAM lp) override;
+    void DpiChanged(int oldDpi, int newDpi) override;
 };
 
 }  // namespace forms

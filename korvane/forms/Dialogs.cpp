@@ -25,12 +25,15 @@ const ButtonInfo kButtons[] = {
     {mbHelp, "&Help", mrNone},
 };
 
-SIZE TextExtent(const std::string& text, int maxWidth) {
+// The size of a wrapped text in the font of dpi, in 96-DPI units rounded up (never a pixel
+// short, which would cut the last line).
+SIZE TextExtent(const std::string& text, int maxWidth, int dpi) {
     WindowDC dc(nullptr);
-    SelectScope font(dc.Get(), DefaultFont());
-    RECT r{0, 0, maxWidth, 0};
+    SelectScope font(dc.Get(), MessageFont(dpi));
+    RECT r{0, 0, DpiScale(maxWidth, dpi), 0};
     DrawTextA(dc.Get(), text.c_str(), -1, &r, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX | DT_EXPANDTABS);
-    return {r.right, r.bottom};
+    auto up = [dpi](LONG v) { return static_cast<LONG>((v * DesignDpi + dpi - 1) / dpi); };
+    return {up(r.right), up(r.bottom)};
 }
 
 class IconControl : public Control {
@@ -86,7 +89,7 @@ MessageForm::MessageForm(const std::string& text, MsgDlgType type, unsigned butt
         icon_->SetBounds(margin, margin, 32, 32);
         textLeft = margin + 32 + margin;
     }
-    SIZE ts = TextExtent(text, GetSystemMetrics(SM_CXSCREEN) / 2);
+    SIZE ts = TextExtent(text, Unscale(GetSystemMetrics(SM_CXSCREEN) / 2), Dpi());
     text_ = std::make_unique<StaticText>(this, text);
     SetWindowLongA(text_->Handle(), GWL_STYLE, GetWindowLongA(text_->Handle(), GWL_STYLE) | SS_NOPREFIX);
     text_->SetBounds(textLeft, margin, ts.cx + 4, ts.cy);
@@ -107,9 +110,7 @@ MessageForm::MessageForm(const std::string& text, MsgDlgType type, unsigned butt
         b->SetBounds(x, top, bw, bh);
         x += bw + gap;
     }
-    RECT r{0, 0, clientW, top + bh + margin};
-    AdjustWindowRectEx(&r, GetWindowLongA(hwnd_, GWL_STYLE), FALSE, GetWindowLongA(hwnd_, GWL_EXSTYLE));
-    SetBounds(0, 0, r.right - r.left, r.bottom - r.top);
+    SetClientSize(clientW, top + bh + margin);
     SetPosition(FormPosition::DesktopCenter);
     // Escape presses a Cancel button by its id; a notice with only OK is closed by it as well,
     // while a question without Cancel waits for its answer.
@@ -156,7 +157,7 @@ int MessageDlg(const std::string& text, MsgDlgType type, unsigned buttons) {
 
 InputForm::InputForm(const std::string& caption, const std::string& prompt, const std::string& value)
     : Form("TInputForm", caption, 200, 100, WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_DLGFRAME, WS_EX_DLGMODALFRAME) {
-    SIZE ps = TextExtent(prompt, 400);
+    SIZE ps = TextExtent(prompt, 400, Dpi());
     int w = std::max<int>(ps.cx, 240) + 16;
     prompt_ = std::make_unique<StaticText>(this, prompt);
     prompt_->SetBounds(8, 8, w - 16, ps.cy);
@@ -168,9 +169,7 @@ InputForm::InputForm(const std::string& caption, const std::string& prompt, cons
     cancel_ = std::make_unique<forms::Button>(this, "Cancel", mrCancel);
     ok_->SetBounds(w / 2 - 79, top, 75, 25);
     cancel_->SetBounds(w / 2 + 4, top, 75, 25);
-    RECT r{0, 0, w, top + 25 + 8};
-    AdjustWindowRectEx(&r, GetWindowLongA(hwnd_, GWL_STYLE), FALSE, GetWindowLongA(hwnd_, GWL_EXSTYLE));
-    SetBounds(0, 0, r.right - r.left, r.bottom - r.top);
+    SetClientSize(w, top + 25 + 8);
     SetPosition(FormPosition::DesktopCenter);
     OnShow = [this] {
         edit_->SetFocus();

@@ -65,12 +65,84 @@ unsigned KeyShiftState() {
     return s;
 }
 
-HFONT DefaultFont() {
-    static HFONT font = CreateFontA(-11, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
-                                    CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
-                                    "MS Sans Serif");
+// ---- scale
+
+namespace {
+
+using GetDpiForWindowFn = UINT(WINAPI*)(HWND);
+using SystemParametersInfoForDpiFn = BOOL(WINAPI*)(UINT, UINT, PVOID, UINT, UINT);
+
+// Loaded by name: the programs also run on systems that have neither.
+template <class F>
+F User32Function(const char* name) {
+    return reinterpret_cast<F>(GetProcAddress(GetModuleHandleA("user32.dll"), name));
+}
+
+int ScreenDpi() {
+    HDC dc = GetDC(nullptr);
+    int dpi = dc ? GetDeviceCaps(dc, LOGPIXELSY) : DesignDpi;
+    if (dc) ReleaseDC(nullptr, dc);
+    return dpi > 0 ? dpi : DesignDpi;
+}
+
+}  // namespace
+
+int SystemDpi() {
+    static const int dpi = ScreenDpi();
+    return dpi;
+}
+
+int WindowDpi(HWND hwnd) {
+    static const auto getDpiForWindow = User32Function<GetDpiForWindowFn>("GetDpiForWindow");
+    if (getDpiForWindow && hwnd)
+        if (UINT dpi = getDpiForWindow(hwnd)) return static_cast<int>(dpi);
+    return SystemDpi();
+}
+
+// MulDiv rounds halves away from zero: a design size of 1 at 150 % becomes 2, never 1.
+int DpiScale(int value, int dpi) { return dpi == DesignDpi ? value : MulDiv(value, dpi, DesignDpi); }
+int DpiUnscale(int value, int dpi) { return dpi == DesignDpi || dpi <= 0 ? value : MulDiv(value, DesignDpi, dpi); }
+
+HFONT MessageFont(int dpi) {
+    static std::unordered_map<int, HFONT> fonts;  // a handful at most, kept for the whole run
+    if (auto it = fonts.find(dpi); it != fonts.end()) return it->second;
+    static const auto forDpi = User32Function<SystemParametersInfoForDpiFn>("SystemParametersInfoForDpi");
+    LOGFONTA lf{};
+    // The metrics as Windows XP knew them: later systems accept the shorter record.
+    NONCLIENTMETRICSA metrics{};
+    metrics.cbSize = sizeof(metrics);
+    // The wide record as Vista and later know it (with the padded border's width): the ForDpi
+    // variant has no ANSI form.
+    struct {
+        NONCLIENTMETRICSW m;
+        int paddedBorderWidth;
+    } wide{};
+    wide.m.cbSize = sizeof(wide);
+    if (forDpi && forDpi(SPI_GETNONCLIENTMETRICS, sizeof(wide), &wide, 0, static_cast<UINT>(dpi))) {
+        const LOGFONTW& w = wide.m.lfMessageFont;
+        lf.lfHeight = w.lfHeight;
+        lf.lfWeight = w.lfWeight;
+        lf.lfItalic = w.lfItalic;
+        lf.lfCharSet = w.lfCharSet;
+        lf.lfQuality = w.lfQuality;
+        WideCharToMultiByte(CP_ACP, 0, w.lfFaceName, -1, lf.lfFaceName, LF_FACESIZE, nullptr, nullptr);
+    } else if (SystemParametersInfoA(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0)) {
+        lf = metrics.lfMessageFont;
+        // Reported at the system's DPI.
+        lf.lfHeight = MulDiv(lf.lfHeight, dpi, SystemDpi());
+    } else {
+        lf.lfHeight = -DpiScale(12, dpi);
+        lf.lfWeight = FW_NORMAL;
+        lf.lfCharSet = DEFAULT_CHARSET;
+        lstrcpynA(lf.lfFaceName, "MS Shell Dlg 2", LF_FACESIZE);
+    }
+    HFONT font = CreateFontIndirectA(&lf);
+    if (!font) font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+    fonts.emplace(dpi, font);
     return font;
 }
+
+HFONT DefaultFont() { return MessageFont(SystemDpi()); }
 
 // ---- drag and drop
 
@@ -315,7 +387,7 @@ void Control::Attach(HWND hwnd, bool subclassed) {
             SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(NativeProc)));
         NativeProcs()[hwnd] = oldProc_;
     }
-    SendMessageA(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(DefaultFont()), FALSE);
+    SendMessageA(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(Font()), FALSE);
 }
 
 void Control::CreateOwn(const char* className, DWORD style, DWORD exStyle, HWND parentOrOwner,
@@ -333,7 +405,7 @@ LRESULT CALLBACK Control::OwnProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         SetWindowLongPtrA(hwnd, 0, reinterpret_cast<LONG_PTR>(self));
         self->hwnd_ = hwnd;
         ControlMap()[hwnd] = self;
-        SendMessageA(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(DefaultFont()), FALSE);
+        SendMessageA(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(self->Font()), FALSE);
     } else {
         self = reinterpret_cast<Control*>(GetWindowLongPtrA(hwnd, 0));
     }
@@ -489,28 +561,61 @@ void Control::SetParent(Control* parent) {
     if (parent) parent->Realign();
 }
 
+int Control::Dpi() const {
+    const Form* form = OwnerForm();
+    return form ? form->dpi_ : SystemDpi();
+}
+
 RECT Control::Bounds() const {
     RECT r{};
     GetWindowRect(hwnd_, &r);
     HWND p = (GetWindowLongA(hwnd_, GWL_STYLE) & WS_CHILD) ? GetParent(hwnd_) : nullptr;
     if (p) MapWindowPoints(nullptr, p, reinterpret_cast<POINT*>(&r), 2);
+    // Each corner and the size scaled on their own, so that Width() and SetBounds agree.
+    const int w = Unscale(r.right - r.left), h = Unscale(r.bottom - r.top);
+    r.left = Unscale(r.left);
+    r.top = Unscale(r.top);
+    r.right = r.left + w;
+    r.bottom = r.top + h;
     return r;
 }
 
 int Control::Width() const { RECT r = Bounds(); return r.right - r.left; }
 int Control::Height() const { RECT r = Bounds(); return r.bottom - r.top; }
 
-RECT Control::ClientRect() const {
+RECT Control::PixelClientRect() const {
     RECT r{};
     GetClientRect(hwnd_, &r);
+    return r;
+}
+
+RECT Control::ClientRect() const {
+    RECT r = PixelClientRect();
+    r.right = Unscale(r.right);
+    r.bottom = Unscale(r.bottom);
     return r;
 }
 
 void Control::SetBounds(int left, int top, int width, int height) {
     requestedWidth_ = width;
     requestedHeight_ = height;
-    SetWindowPos(hwnd_, nullptr, left, top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+    placed_ = true;
+    designBounds_ = {left, top, left + width, top + height};
+    SetWindowPos(hwnd_, nullptr, Scale(left), Scale(top), Scale(width), Scale(height), SWP_NOZORDER | SWP_NOACTIVATE);
     if (parent_ && align_ != Align::None && !parent_->inLayout_) parent_->Realign();
+}
+
+void Control::DpiChanged(int oldDpi, int newDpi) {
+    // A font of the form's own choosing is the form's to make again (OnDpiChanged).
+    if (!ownFont_) SendMessageA(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(MessageFont(newDpi)), FALSE);
+    // Aligned controls are placed by their parent's layout; a form by the system's rectangle.
+    if (placed_ && align_ == Align::None && (GetWindowLongA(hwnd_, GWL_STYLE) & WS_CHILD)) {
+        const RECT& d = designBounds_;
+        SetWindowPos(hwnd_, nullptr, DpiScale(d.left, newDpi), DpiScale(d.top, newDpi),
+                     DpiScale(d.right - d.left, newDpi), DpiScale(d.bottom - d.top, newDpi),
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    InvalidateRect(hwnd_, nullptr, TRUE);
 }
 
 int Control::RequestedWidth() const { return requestedWidth_ >= 0 ? requestedWidth_ : Width(); }
@@ -548,14 +653,17 @@ std::string Control::Caption() const {
 }
 
 void Control::SetCaption(const std::string& text) { SetWindowTextA(hwnd_, text.c_str()); }
-void Control::SetFont(HFONT font) { SendMessageA(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE); }
+void Control::SetFont(HFONT font) {
+    ownFont_ = font != nullptr;
+    SendMessageA(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(font ? font : Font()), TRUE);
+}
 void Control::SetFocus() { ::SetFocus(hwnd_); }
 bool Control::Focused() const { return hwnd_ && GetFocus() == hwnd_; }
 
 void Control::Realign() {
     if (!hwnd_ || inLayout_) return;
     inLayout_ = true;
-    RECT rc = ClientRect();
+    RECT rc = PixelClientRect();  // the layout works in pixels; sizes and minimums are scaled
     std::vector<Control*> sequence;  // the aligned children in layout order
     const Align order[] = {Align::Top, Align::Bottom, Align::Left, Align::Right, Align::Client};
     for (Align a : order)
@@ -573,15 +681,15 @@ void Control::Realign() {
             const Control* d = sequence[j];
             const bool dRow = d->align_ == Align::Top || d->align_ == Align::Bottom;
             if (vertical) {
-                if (dRow) stacked += d->MinHeight;
-                else row = std::max(row, d->MinHeight);
+                if (dRow) stacked += Scale(d->MinHeight);
+                else row = std::max(row, Scale(d->MinHeight));
             } else if (!dRow) {
-                stacked += d->MinWidth;
+                stacked += Scale(d->MinWidth);
             }
         }
         const int room = vertical ? rc.bottom - rc.top : rc.right - rc.left;
-        int size = vertical ? c->RequestedHeight() : c->RequestedWidth();
-        size = std::max(std::min(size, room - stacked - row), vertical ? c->MinHeight : c->MinWidth);
+        int size = Scale(vertical ? c->RequestedHeight() : c->RequestedWidth());
+        size = std::max(std::min(size, room - stacked - row), Scale(vertical ? c->MinHeight : c->MinWidth));
         RECT r = rc;
         switch (a) {
         case Align::Top: r.bottom = r.top + size; rc.top = r.bottom; break;
@@ -610,10 +718,12 @@ Form::Form(const std::string& className, const std::string& caption, int width, 
            DWORD exStyle) {
     Application& app = Application::Instance();
     CreateOwn(className.c_str(), style | WS_CLIPCHILDREN, exStyle, app.Handle(), caption);
-    font_ = DefaultFont();
+    dpi_ = WindowDpi(hwnd_);
+    SendMessageA(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(Font()), FALSE);
     RECT wa{};
     SystemParametersInfoA(SPI_GETWORKAREA, 0, &wa, 0);
-    SetWindowPos(hwnd_, nullptr, wa.left + 40, wa.top + 40, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(hwnd_, nullptr, wa.left + Scale(40), wa.top + Scale(40), Scale(width), Scale(height),
+                 SWP_NOZORDER | SWP_NOACTIVATE);
     app.AddForm(this);
 }
 
@@ -641,13 +751,15 @@ void Form::CenterOn(HWND other) {
     RECT area{};
     if (other) GetWindowRect(other, &area);
     else SystemParametersInfoA(SPI_GETWORKAREA, 0, &area, 0);
-    int w = Width(), h = Height();
+    RECT own{};
+    GetWindowRect(hwnd_, &own);
+    int w = own.right - own.left, h = own.bottom - own.top;
     int x = area.left + (area.right - area.left - w) / 2, y = area.top + (area.bottom - area.top - h) / 2;
     SetWindowPos(hwnd_, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void Form::SetClientSize(int width, int height) {
-    RECT r{0, 0, width, height};
+    RECT r{0, 0, Scale(width), Scale(height)};
     AdjustWindowRectEx(&r, GetWindowLongA(hwnd_, GWL_STYLE), GetMenu(hwnd_) != nullptr, GetWindowLongA(hwnd_, GWL_EXSTYLE));
     SetWindowPos(hwnd_, nullptr, 0, 0, r.right - r.left, r.bottom - r.top, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
@@ -796,6 +908,9 @@ LRESULT Form::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
     case WM_SHOWWINDOW:
         if (wp && OnShow) OnShow();
         break;
+    case WM_DPICHANGED:
+        ApplyDpi(HIWORD(wp), reinterpret_cast<const RECT*>(lp));
+        return 0;
     case WM_ACTIVATE:
         if (LOWORD(wp) != WA_INACTIVE) {
             // The default handling gives the focus to the form, which hands it on (WM_SETFOCUS).
@@ -823,6 +938,41 @@ LRESULT Form::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
         break;
     }
     return Control::WndProc(msg, wp, lp);
+}
+
+void Form::ApplyDpi(int dpi, const RECT* suggested) {
+    if (dpi <= 0) return;
+    const int old = dpi_;
+    RECT target{};
+    if (suggested) {
+        target = *suggested;
+    } else {
+        // The client area at the new scale, in a frame of the system's.
+        RECT client{};
+        GetClientRect(hwnd_, &client);
+        GetWindowRect(hwnd_, &target);
+        RECT frame{0, 0, MulDiv(client.right, dpi, old), MulDiv(client.bottom, dpi, old)};
+        AdjustWindowRectEx(&frame, GetWindowLongA(hwnd_, GWL_STYLE), GetMenu(hwnd_) != nullptr,
+                           GetWindowLongA(hwnd_, GWL_EXSTYLE));
+        target = {target.left, target.top, target.left + frame.right - frame.left, target.top + frame.bottom - frame.top};
+    }
+    dpi_ = dpi;
+    if (OnDpiChanging) OnDpiChanging(old, dpi);
+    SendMessageA(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(Font()), FALSE);
+    // Children before their parent: a tool bar has its new size before the band that arranges
+    // it, and places the control it holds after that control's own rescaling.
+    std::function<void(Control*)> rescale = [&](Control* c) {
+        const std::vector<Control*> children = c->Children();
+        for (Control* child : children) rescale(child);
+        if (c != this && c->Handle()) c->DpiChanged(old, dpi);
+    };
+    rescale(this);
+    if (OnDpiChanged) OnDpiChanged(old, dpi);
+    SetWindowPos(hwnd_, nullptr, target.left, target.top, target.right - target.left, target.bottom - target.top,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+    // The same size (the suggestion may be the window's own) sends no WM_SIZE: lay out anyway.
+    Realign();
+    InvalidateRect(hwnd_, nullptr, TRUE);
 }
 
 // ---- Event

@@ -7,6 +7,10 @@
 #include <string>
 #include <vector>
 
+#ifndef WM_DPICHANGED
+#define WM_DPICHANGED 0x02E0
+#endif
+
 namespace forms {
 
 class Form;
@@ -28,6 +32,22 @@ std::string SystemErrorText(DWORD code);
 
 enum class Align { None, Top, Bottom, Left, Right, Client };
 
+// Sizes given to the layer (bounds, minimums, column widths, picture sizes) are in the units of
+// a 96-DPI display, so that a form is written once; the layer multiplies them by the DPI of the
+// window they belong to where they meet the system, and reads the system's sizes back in the
+// same units. Stored sizes are therefore the same on every display.
+const int DesignDpi = 96;
+// The DPI the system draws at (the primary display's), read once.
+int SystemDpi();
+// The DPI of a window: GetDpiForWindow where the system has it, else the screen's device caps.
+int WindowDpi(HWND hwnd);
+// value at dpi: value * dpi / 96, rounded to the nearest pixel (halves away from zero).
+int DpiScale(int value, int dpi);
+// The inverse: pixels at dpi in 96-DPI units, rounded the same way.
+int DpiUnscale(int value, int dpi);
+// The system's message font (the one message boxes use) at dpi; made once per DPI.
+HFONT MessageFont(int dpi);
+
 // Shift state of a key or mouse event.
 enum ShiftFlags : unsigned { ssShift = 1, ssAlt = 2, ssCtrl = 4, ssLeft = 8, ssRight = 16, ssMiddle = 32 };
 enum class MouseButton { Left, Right, Middle };
@@ -46,10 +66,19 @@ public:
 
     HWND Handle() const { return hwnd_; }
     Control* Parent() const { return parent_; }
+    // The DPI this control is drawn at: its form's, which follows the monitor the form is on.
+    int Dpi() const;
+    int Scale(int value) const { return DpiScale(value, Dpi()); }
+    int Unscale(int value) const { return DpiUnscale(value, Dpi()); }
+    // The font of the control's DPI.
+    HFONT Font() const { return MessageFont(Dpi()); }
+    // The client area in pixels, for painting and for the mouse.
+    RECT PixelClientRect() const;
     const std::vector<Control*>& Children() const { return children_; }
     static Control* FromHandle(HWND hwnd);
 
     void SetParent(Control* parent);
+    // Bounds, sizes and client rectangles are in 96-DPI units (see DesignDpi).
     void SetBounds(int left, int top, int width, int height);
     RECT Bounds() const;  // in the parent's client coordinates
     int Left() const { return Bounds().left; }
@@ -70,6 +99,7 @@ public:
     void SetCaption(const std::string& text);
     const std::string& Hint() const { return hint_; }
     void SetHint(const std::string& h) { hint_ = h; }
+    // A font of the caller's (kept at a DPI change); nullptr: the message font again.
     void SetFont(HFONT font);
     void SetFocus();
     bool Focused() const;
@@ -123,6 +153,10 @@ public:
     virtual bool HandleNotify(NMHDR* hdr, LRESULT& result) { return false; }
     virtual bool HandleCtlColor(HDC dc, LRESULT& result) { return false; }
 
+    // The form moved to a display of another DPI: the control takes the new font and its bounds
+    // at the new scale; controls with pictures or measured parts rebuild them.
+    virtual void DpiChanged(int oldDpi, int newDpi);
+
     // Every message of the native window arrives here.
     virtual LRESULT WndProc(UINT msg, WPARAM wp, LPARAM lp);
     // Window procedure of the layer's own classes.
@@ -160,6 +194,9 @@ protected:
     WNDPROC oldProc_ = nullptr;  // a native control's own procedure
     bool inLayout_ = false;
     int requestedWidth_ = -1, requestedHeight_ = -1;  // -1: never given, the current size counts
+    bool ownFont_ = false;
+    bool placed_ = false;  // SetBounds gave designBounds_, which a DPI change places again
+    RECT designBounds_{};
 };
 
 // A plain container window of the layer's own class.
@@ -199,7 +236,15 @@ public:
     void SetClientSize(int width, int height);
     void SetMenu(MainMenu* menu);
     MainMenu* Menu() const { return menu_; }
-    HFONT Font() const { return font_; }
+    int FormDpi() const { return dpi_; }
+    // Pretends the form moved to a display of dpi, as WM_DPICHANGED does (suggested: the new
+    // window rectangle, or nullptr for the same place at the new scale).
+    void ApplyDpi(int dpi, const RECT* suggested);
+    // A DPI change: OnDpiChanging before the controls take the new scale (forms draw their
+    // image lists and make their own fonts again there), OnDpiChanged after it, before the
+    // window takes its new size (for sizes the form measures itself).
+    std::function<void(int oldDpi, int newDpi)> OnDpiChanging;
+    std::function<void(int oldDpi, int newDpi)> OnDpiChanged;
     void SetMinMax(std::function<void(MINMAXINFO&)> handler) { onMinMax_ = std::move(handler); }
 
     // The form's key handling for a key sent to the window to (the focused one, as the system
@@ -236,7 +281,7 @@ private:
     bool shownOnce_ = false;
     FormPosition position_ = FormPosition::Designed;
     MainMenu* menu_ = nullptr;
-    HFONT font_ = nullptr;
+    int dpi_ = SystemDpi();
     std::function<void(MINMAXINFO&)> onMinMax_;
     HWND lastFocus_ = nullptr;      // the window inside the form that had the focus last
     HWND activeControl_ = nullptr;  // the control whose OnEnter ran last
@@ -407,6 +452,7 @@ void Guard(F&& fn) {
     }
 }
 
-HFONT DefaultFont();  // "MS Sans Serif" 8 point
+// The message font at the system's DPI (for measuring before a window exists).
+HFONT DefaultFont();
 
 }  // namespace forms

@@ -123,7 +123,21 @@ TreeView::~TreeView() {
 }
 
 void TreeView::SetImages(ImageList* images) {
+    images_ = images;
     SendMessageA(hwnd_, TVM_SETIMAGELIST, TVSIL_NORMAL, reinterpret_cast<LPARAM>(images ? images->Handle() : nullptr));
+    // The platform widens the indent to the pictures' width: the one given stays.
+    if (indent_ > 0) SendMessageA(hwnd_, TVM_SETINDENT, Scale(indent_), 0);
+}
+
+void TreeView::SetIndent(int indent) {
+    indent_ = indent;
+    SendMessageA(hwnd_, TVM_SETINDENT, Scale(indent), 0);
+}
+
+void TreeView::DpiChanged(int oldDpi, int newDpi) {
+    Control::DpiChanged(oldDpi, newDpi);
+    // Given again, the list's new picture size sets the rows' height.
+    SetImages(images_);
 }
 
 void TreeView::Clear() {
@@ -332,8 +346,8 @@ void TreeView::SetDropTarget(TreeNode node) {
 
 void TreeView::DragOver(Control* source, int x, int y, DragState state, bool& accept) {
     if (state != DragState::Leave && DragScrollEdge > 0) {
-        if (y < DragScrollEdge) ScrollLines(-1);
-        else if (y > ClientRect().bottom - DragScrollEdge) ScrollLines(1);
+        if (y < Scale(DragScrollEdge)) ScrollLines(-1);
+        else if (y > PixelClientRect().bottom - Scale(DragScrollEdge)) ScrollLines(1);
     }
     Control::DragOver(source, x, y, state, accept);
     SetDropTarget(state != DragState::Leave && accept ? NodeAt(x, y) : TreeNode());
@@ -421,7 +435,7 @@ void ListView::AddColumn(const std::string& caption, int width, int format) {
     LVCOLUMNA col{};
     col.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_FMT | LVCF_SUBITEM;
     col.fmt = format;
-    col.cx = width;
+    col.cx = Scale(width);
     col.pszText = const_cast<char*>(caption.c_str());
     int n = ColumnCount();
     col.iSubItem = n;
@@ -446,7 +460,27 @@ void ListView::SetSmallImages(ImageList* images) {
 }
 
 void ListView::SetLargeImages(ImageList* images) {
+    large_ = images;
     SendMessageA(hwnd_, LVM_SETIMAGELIST, LVSIL_NORMAL, reinterpret_cast<LPARAM>(images ? images->Handle() : nullptr));
+}
+
+int ListView::ColumnWidth(int column) const {
+    return Unscale(static_cast<int>(SendMessageA(hwnd_, LVM_GETCOLUMNWIDTH, column, 0)));
+}
+
+void ListView::SetColumnWidth(int column, int width) {
+    SendMessageA(hwnd_, LVM_SETCOLUMNWIDTH, column, MAKELPARAM(Scale(width), 0));
+}
+
+void ListView::DpiChanged(int oldDpi, int newDpi) {
+    Control::DpiChanged(oldDpi, newDpi);
+    SetSmallImages(small_);
+    SetLargeImages(large_);
+    // The widths the user gave the columns, at the new scale.
+    for (int c = 0, n = ColumnCount(); c < n; ++c) {
+        const int px = static_cast<int>(SendMessageA(hwnd_, LVM_GETCOLUMNWIDTH, c, 0));
+        SendMessageA(hwnd_, LVM_SETCOLUMNWIDTH, c, MAKELPARAM(MulDiv(px, newDpi, oldDpi), 0));
+    }
 }
 
 void ListView::Clear() {
@@ -713,7 +747,7 @@ POINT ListView::KeyboardMenuPoint() const {
     RECT r{};
     r.left = LVIR_LABEL;
     if (!SendMessageA(hwnd_, LVM_GETITEMRECT, row, reinterpret_cast<LPARAM>(&r))) return Control::KeyboardMenuPoint();
-    RECT client = ClientRect();
+    RECT client = PixelClientRect();
     POINT pt{std::max(client.left, std::min<LONG>(r.left + (r.bottom - r.top) / 2, client.right - 1)), r.bottom};
     ClientToScreen(hwnd_, &pt);
     return pt;

@@ -89,7 +89,8 @@ public:
     // Repainting stops until the last EndUpdate.
     void BeginUpdate();
     void EndUpdate();
-    void SetIndent(int px) { SendMessageA(hwnd_, TVM_SETINDENT, px, 0); }
+    void SetIndent(int indent);  // 96-DPI units
+    void DpiChanged(int oldDpi, int newDpi) override;
     // The first node shown at the top, and scrolling by whole lines (negative: up).
     TreeNode TopItem() const;
     void ScrollLines(int lines);
@@ -121,6 +122,8 @@ public:
     POINT KeyboardMenuPoint() const override;
 
 private:
+    ImageList* images_ = nullptr;
+    int indent_ = 0;
     TreeNode Insert(HTREEITEM parent, HTREEITEM after, const std::string& text, int image, int selectedImage,
                     int pendingLine) const;
     // Makes the nodes of these outline lines below parent.
@@ -163,6 +166,10 @@ public:
     void SetSmallImages(ImageList* images);
     void SetLargeImages(ImageList* images);
     ImageList* SmallImages() const { return small_; }
+    // Column widths in 96-DPI units.
+    int ColumnWidth(int column) const;
+    void SetColumnWidth(int column, int width);
+    void DpiChanged(int oldDpi, int newDpi) override;
     HWND Header() const;
 
     void Clear();
@@ -221,6 +228,7 @@ private:
     std::vector<ListItem> items_;
     ViewStyle view_ = ViewStyle::Report;
     ImageList* small_ = nullptr;
+    ImageList* large_ = nullptr;
     int updating_ = 0;
     bool sorting_ = false;
     int editRow_ = -1;          // the row whose caption is being edited

@@ -19,7 +19,7 @@
 using namespace forms;
 
 namespace {
-const int kHeaderHeight = 22;
+const int kHeaderHeight = 22;  // the "Folders" and path lines, as all sizes in 96-DPI units
 }  // namespace
 
 // ---- TStorePrompter
@@ -78,6 +78,14 @@ TFMainKvKorvane::TFMainKvKorvane(const std::string& programFolder)
     };
 
     BuildImages();
+    OnDpiChanging = [this](int, int dpi) {
+        for (ImageList* images : {&SmallImages, &LargeImages, &PanelImages}) images->SetDpi(dpi);
+        // The docked preview browser is drawn at this window's scale: its pictures too.
+        if (Browser && Browser->Docked() && Browser->FormDpi() != dpi) Browser->ApplyDpi(dpi, nullptr);
+    };
+    OnDpiChanged = [this](int, int) {
+        if (Browser && Browser->Docked()) Browser->LayoutAtScale();
+    };
     BuildMenus();
     BuildToolBars();
     BuildLayout();
@@ -150,7 +158,7 @@ void TFMainKvKorvane::BuildLayout() {
     TreeToolBar.SetImages(&PanelImages);
     ToolButton2 = TreeToolBar.AddButton("", 0, ButtonStyle::Button, [this] { TreePanelClick(); });
     ToolButton2->SetHint("Hide/Show treeview panel");
-    TreeToolBar.SetWidth(TreeToolBar.IdealSize().cx);
+    TreeToolBar.SetWidth(Unscale(TreeToolBar.IdealSize().cx));
     TreeToolBar.SetHeight(kHeaderHeight - 2);
     TreeToolBar.SetAlign(Align::Right);
     TreeLinks.SetAlign(Align::Client);
@@ -186,7 +194,7 @@ void TFMainKvKorvane::BuildLayout() {
     PathToolBar.SetImages(&PanelImages);
     ToolButton3 = PathToolBar.AddButton("", 2, ButtonStyle::Button, [this] { PreviewClick(); });
     ToolButton3->SetHint("Show/Hide preview browser");
-    PathToolBar.SetWidth(PathToolBar.IdealSize().cx);
+    PathToolBar.SetWidth(Unscale(PathToolBar.IdealSize().cx));
     PathToolBar.SetHeight(kHeaderHeight - 2);
     PathToolBar.SetAlign(Align::Right);
 
@@ -241,7 +249,8 @@ void TFMainKvKorvane::FirstShow() {
     std::string candidate = programFolder_ + "\\default.ldb";
     RECT wa{};
     SystemParametersInfoA(SPI_GETWORKAREA, 0, &wa, 0);
-    int left = 0, top = 0, height = wa.bottom - wa.top, width = wa.right - wa.left;
+    // The stored bounds are in 96-DPI units, as every size of the layer.
+    int left = 0, top = 0, height = Unscale(wa.bottom - wa.top), width = Unscale(wa.right - wa.left);
     bool lastFileStored = false;
     {
         settings::Settings stored(settings::Settings::Open::Create);

@@ -15,7 +15,12 @@ void Fill(HDC dc, int l, int t, int r, int b, COLORREF c) {
     FillRect(dc, &rc, SolidBrush(c).Get());
 }
 
-int Unit(int w) { return w / 16 ? w / 16 : 1; }
+// The pictures are laid out on a grid of 16 and drawn at whatever size the list has (20, 24 or
+// 32 pixels at 125, 150 and 200 %), so that they are sharp rather than stretched.
+struct Grid {
+    int size;
+    int operator()(int v) const { return (v * size + 8) / 16; }
+};
 
 void DrawPolygon(HDC dc, const POINT (&pts)[3], COLORREF c) {
     forms::Brush br = SolidBrush(c);
@@ -27,11 +32,11 @@ void DrawPolygon(HDC dc, const POINT (&pts)[3], COLORREF c) {
 }  // namespace
 
 void DrawFolder(HDC dc, int w, int, bool open) {
-    int u = Unit(w);
-    Fill(dc, 1 * u, 3 * u, 7 * u, 5 * u, RGB(200, 160, 40));
-    Fill(dc, 1 * u, 4 * u, 15 * u, 14 * u, RGB(160, 120, 20));
-    Fill(dc, 2 * u, 5 * u, 14 * u, 13 * u, kFolderBody);
-    if (open) Fill(dc, 3 * u, 8 * u, 15 * u, 13 * u, RGB(255, 235, 150));
+    Grid g{w};
+    Fill(dc, g(1), g(3), g(7), g(5), RGB(200, 160, 40));
+    Fill(dc, g(1), g(4), g(15), g(14), RGB(160, 120, 20));
+    Fill(dc, g(2), g(5), g(14), g(13), kFolderBody);
+    if (open) Fill(dc, g(3), g(8), g(15), g(13), RGB(255, 235, 150));
 }
 
 void DrawRootFolder(HDC dc, int w, int h) {
@@ -40,17 +45,17 @@ void DrawRootFolder(HDC dc, int w, int h) {
 }
 
 void DrawLink(HDC dc, int w, int) {
-    int u = Unit(w);
-    Fill(dc, 3 * u, 1 * u, 13 * u, 15 * u, RGB(100, 100, 100));
-    Fill(dc, 4 * u, 2 * u, 12 * u, 14 * u, RGB(255, 255, 255));
+    Grid g{w};
+    Fill(dc, g(3), g(1), g(13), g(15), RGB(100, 100, 100));
+    Fill(dc, g(4), g(2), g(12), g(14), RGB(255, 255, 255));
     {
         forms::Brush br = SolidBrush(RGB(30, 110, 210));
         SelectScope brush(dc, br.Get());
         SelectScope pen(dc, GetStockObject(NULL_PEN));
-        Ellipse(dc, 5 * u, 5 * u, 12 * u, 12 * u);
+        Ellipse(dc, g(5), g(5), g(12), g(12));
     }
-    Fill(dc, 8 * u, 5 * u, 9 * u, 12 * u, RGB(140, 200, 255));
-    Fill(dc, 5 * u, 8 * u, 12 * u, 9 * u, RGB(140, 200, 255));
+    Fill(dc, g(8), g(5), g(9), g(12), RGB(140, 200, 255));
+    Fill(dc, g(5), g(8), g(12), g(9), RGB(140, 200, 255));
 }
 
 void DrawTriangle(HDC dc, int w, int h, bool up, COLORREF c) {

@@ -21,11 +21,11 @@ namespace {
 class Splash : public Control {
 public:
     Splash() {
-        const int w = 320, h = 160;
+        const int w = DpiScale(320, SystemDpi()), h = DpiScale(160, SystemDpi());
         CreateOwn("TKvSplash", WS_POPUP | WS_BORDER, WS_EX_TOOLWINDOW | WS_EX_TOPMOST, nullptr);
         SetWindowPos(hwnd_, HWND_TOPMOST, (GetSystemMetrics(SM_CXSCREEN) - w) / 2,
                      (GetSystemMetrics(SM_CYSCREEN) - h) / 2, w, h, SWP_NOACTIVATE);
-        title_.Reset(CreateFontA(-36, 0, 0, 0, FW_BOLD, 0, 0, 0, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+        title_.Reset(CreateFontA(-DpiScale(36, SystemDpi()), 0, 0, 0, FW_BOLD, 0, 0, 0, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
                              DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS, "Arial"));
         ShowWindow(hwnd_, SW_SHOWNOACTIVATE);
         UpdateWindow(hwnd_);
@@ -35,7 +35,7 @@ public:
         if (msg != WM_PAINT) return DefWindowProcA(hwnd_, msg, wp, lp);
         PaintDC paint(hwnd_);
         HDC dc = paint.Get();
-        RECT r = ClientRect();
+        RECT r = PixelClientRect();
         TRIVERTEX v[2] = {{0, 0, 0x1000, 0x3000, 0x7000, 0}, {r.right, r.bottom, 0x3000, 0x7000, 0xD000, 0}};
         GRADIENT_RECT g{0, 1};
         GradientFill(dc, v, 2, &g, 1, GRADIENT_FILL_RECT_V);
@@ -47,7 +47,7 @@ public:
         DrawTextA(dc, "Korvane", -1, &t, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
         SelectObject(dc, DefaultFont());
         t.top = t.bottom;
-        t.bottom = r.bottom - 10;
+        t.bottom = r.bottom - DpiScale(10, SystemDpi());
         DrawTextA(dc, "Your Internet addresses, in order", -1, &t, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
         return 0;
     }

@@ -27,11 +27,15 @@ void FillPolygon(HDC dc, const POINT* pts, int n, COLORREF color) {
     DeleteObject(brush);
 }
 
-// An arrow across a 25 x 25 picture, pointing left or right.
-void DrawArrow(HDC dc, bool right, COLORREF color) {
+// An arrow across the picture, pointing left or right: laid out on a 25 x 25 grid and drawn
+// at the picture's size.
+void DrawArrow(HDC dc, int w, int h, bool right, COLORREF color) {
     POINT left[] = {{3, 12}, {12, 3}, {12, 8}, {21, 8}, {21, 16}, {12, 16}, {12, 21}};
-    if (right)
-        for (POINT& p : left) p.x = 24 - p.x;
+    for (POINT& p : left) {
+        if (right) p.x = 24 - p.x;
+        p.x = (p.x * w + 12) / 25;
+        p.y = (p.y * h + 12) / 25;
+    }
     FillPolygon(dc, left, 7, color);
 }
 
@@ -45,7 +49,7 @@ void DrawGlobe(HDC dc, int w, int h) {
     SelectObject(dc, GetStockObject(NULL_BRUSH));
     HPEN light = CreatePen(PS_SOLID, 1, RGB(160, 210, 255));
     SelectObject(dc, light);
-    Ellipse(dc, w / 2 - 3, 2, w / 2 + 3, h - 2);
+    Ellipse(dc, w / 2 - (w * 3 + 8) / 16, 2, w / 2 + (w * 3 + 8) / 16, h - 2);
     MoveToEx(dc, 2, h / 2, nullptr);
     LineTo(dc, w - 2, h / 2);
     SelectObject(dc, oldPen);
@@ -60,14 +64,14 @@ void DrawGlobe(HDC dc, int w, int h) {
 // ---- TPicture
 
 TPicture::TPicture(Control* parent, ImageList& images, int index) : WinControl(parent), images_(images), index_(index) {
-    SetBounds(0, 0, images.Width(), images.Height());
+    SetBounds(0, 0, Unscale(images.Width()), Unscale(images.Height()));
 }
 
 LRESULT TPicture::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
     if (msg == WM_PAINT) {
         PAINTSTRUCT ps;
         HDC dc = BeginPaint(hwnd_, &ps);
-        RECT r = ClientRect();
+        RECT r = PixelClientRect();
         FillRect(dc, &r, GetSysColorBrush(COLOR_BTNFACE));
         ImageList_Draw(images_.Handle(), index_, dc, 0, 0, ILD_TRANSPARENT);
         EndPaint(hwnd_, &ps);
@@ -112,12 +116,13 @@ TFBrowser::~TFBrowser() {
 void TFBrowser::BuildImages() {
     const COLORREF active = RGB(0, 128, 0), inactive = RGB(160, 160, 160);
     for (bool right : {false, true}) {
-        ToolImages.AddDrawn([&](HDC dc, int, int) { DrawArrow(dc, right, active); });
-        ToolDisabledImages.AddDrawn([&](HDC dc, int, int) { DrawArrow(dc, right, inactive); });
+        ToolImages.AddDrawn([=](HDC dc, int w, int h) { DrawArrow(dc, w, h, right, active); });
+        ToolDisabledImages.AddDrawn([=](HDC dc, int w, int h) { DrawArrow(dc, w, h, right, inactive); });
     }
     AddressImages.AddDrawn(DrawGlobe);
-    AddressImages.AddDrawn([](HDC dc, int, int) {
-        const POINT go[] = {{2, 5}, {8, 5}, {8, 2}, {14, 8}, {8, 14}, {8, 11}, {2, 11}};
+    AddressImages.AddDrawn([](HDC dc, int w, int h) {
+        POINT go[] = {{2, 5}, {8, 5}, {8, 2}, {14, 8}, {8, 14}, {8, 11}, {2, 11}};
+        for (POINT& p : go) p = {(p.x * w + 8) / 16, (p.y * h + 8) / 16};
         FillPolygon(dc, go, 7, RGB(0, 128, 0));
     });
     StatusImages.AddDrawn(DrawGlobe);
@@ -145,10 +150,7 @@ void TFBrowser::BuildLayout() {
     ForwardButton = ToolBar.AddButton("Forward", 1, ButtonStyle::Button, [this] { ForwardButtonClick(); });
     ForwardButton->SetHint("Forward");
     ForwardButton->SetEnabled(false);
-    SendMessageA(ToolBar.Handle(), TB_SETBUTTONSIZE, 0, MAKELPARAM(32, 31));
-    SendMessageA(ToolBar.Handle(), TB_AUTOSIZE, 0, 0);
-    SIZE bar = ToolBar.IdealSize();
-    ToolBar.SetBounds(0, 0, bar.cx + 2, bar.cy);
+    SizeToolBar();
     ToolBar.SetAlign(Align::Left);
 
     GoBar.SetImages(&AddressImages);
@@ -165,8 +167,15 @@ void TFBrowser::BuildLayout() {
     AddressPanel.OnResize = [this] { LayoutAddressPanel(); };
 
     ToolBarPanel.BevelOuter = Bevel::Raised;
-    ToolBarPanel.SetHeight(std::max<int>(bar.cy, ComboAddress.FieldHeight()) + 4);
     ToolBarPanel.SetAlign(Align::Top);
+    SizeToolBarPanel();
+    OnDpiChanging = [this](int, int dpi) {
+        for (ImageList* images : {&ToolImages, &ToolDisabledImages, &AddressImages, &StatusImages})
+            images->SetDpi(dpi);
+        SendMessageA(ToolBar.Handle(), TB_SETDISABLEDIMAGELIST, 0,
+                     reinterpret_cast<LPARAM>(ToolDisabledImages.Handle()));
+    };
+    OnDpiChanged = [this](int, int) { LayoutAtScale(); };
     WebBrowser.SetAlign(Align::Client);
 
     MShowStatusBar = PopToolBar.Add("Show Status Bar", {}, [this] { ShowStatusBarClick(); });
@@ -194,6 +203,24 @@ void TFBrowser::BuildLayout() {
     LayoutStatusBar();
 }
 
+void TFBrowser::LayoutAtScale() {
+    SizeToolBar();
+    SizeToolBarPanel();
+    LayoutStatusBar();
+    LayoutAddressPanel();
+}
+
+void TFBrowser::SizeToolBar() {
+    SendMessageA(ToolBar.Handle(), TB_SETBUTTONSIZE, 0, MAKELPARAM(Scale(32), Scale(31)));
+    SendMessageA(ToolBar.Handle(), TB_AUTOSIZE, 0, 0);
+    SIZE bar = ToolBar.IdealSize();
+    ToolBar.SetBounds(0, 0, Unscale(bar.cx) + 2, Unscale(bar.cy));
+}
+
+void TFBrowser::SizeToolBarPanel() {
+    ToolBarPanel.SetHeight(std::max<int>(Unscale(ToolBar.IdealSize().cy), ComboAddress.FieldHeight()) + 4);
+}
+
 void TFBrowser::LayoutStatusBar() {
     // The bar's own part rectangles are made after this runs: the panels' places follow from
     // their widths, the last one taking the rest.
@@ -210,9 +237,11 @@ void TFBrowser::LayoutStatusBar() {
 void TFBrowser::LayoutAddressPanel() {
     RECT r = AddressPanel.ClientRect();
     int h = r.bottom - r.top;
-    SIZE text = TextExtent(DefaultFont(), LabelAddress.Caption());
+    SIZE text = TextExtent(LabelAddress.Font(), LabelAddress.Caption());
+    text = {Unscale(text.cx) + 1, Unscale(text.cy) + 1};  // never a pixel short
     LabelAddress.SetBounds(6, (h - text.cy) / 2, text.cx + 2, text.cy);
     SIZE go = GoBar.IdealSize();
+    go = {Unscale(go.cx), Unscale(go.cy)};
     int goLeft = std::max<int>(0, r.right - go.cx - 4);
     GoBar.SetBounds(goLeft, (h - go.cy) / 2, go.cx + 2, go.cy);
     int comboLeft = 6 + text.cx + 8;

@@ -43,6 +43,9 @@ public:
     // Moves the browser into the panel, its dock site, which it fills.
     void DockInto(forms::Control& panel, forms::Align align);
     bool Docked() const { return Content.Parent() != this; }
+    // The sizes the window measures itself, again at its scale: run by the window the contents
+    // are docked in after its own DPI change (the docked contents follow that window's scale).
+    void LayoutAtScale();
     // Takes the browser out of its dock site as a window of its own with these screen bounds.
     void Float(const RECT& bounds);
     // Whether the browser shows, docked or floating; showing a docked browser shows it in its
@@ -112,6 +115,8 @@ private:
     // The mouse while a drag of the docked browser is under way; true when it took the message.
     bool DragMessage(UINT msg, LPARAM lp);
     void BuildImages();
+    void SizeToolBar();
+    void SizeToolBarPanel();
     void BuildLayout();
     void LayoutStatusBar();
     void LayoutAddressPanel();

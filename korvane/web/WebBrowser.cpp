@@ -200,7 +200,7 @@ public:
             *frame = static_cast<IOleInPlaceFrame*>(this);
             AddRef();
             *doc = nullptr;
-            RECT r = owner_ ? owner_->ClientRect() : RECT{};
+            RECT r = owner_ ? owner_->PixelClientRect() : RECT{};
             *pos = r;
             *clip = r;
             info->fMDIApp = FALSE;
@@ -296,7 +296,7 @@ void TWebBrowser::Embed() {
         return;
     }
     ole_->SetHostNames(L"Korvane", nullptr);
-    RECT r = ClientRect();
+    RECT r = PixelClientRect();
     ole_->DoVerb(OLEIVERB_INPLACEACTIVATE, nullptr, site, 0, hwnd_, &r);
     inPlace_ = ole_.As<IOleInPlaceObject>(IID_IOleInPlaceObject);
     browser_ = ole_.As<IWebBrowser2>(IID_IWebBrowser2);
@@ -381,7 +381,7 @@ void TWebBrowser::Fire(DISPID id, const DISPPARAMS& params) {
 
 LRESULT TWebBrowser::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
     if (msg == WM_SIZE && inPlace_) {
-        RECT r = ClientRect();
+        RECT r = PixelClientRect();
         inPlace_->SetObjectRects(&r, &r);
     }
     return WinControl::WndProc(msg, wp, lp);

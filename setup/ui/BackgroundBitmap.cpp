@@ -2,6 +2,7 @@
 #include "BackgroundBitmap.h"
 
 #include "Handles.h"
+#include "Scale.h"
 #include "SetupConfig.h"
 
 #include <cstdint>
@@ -75,31 +76,33 @@ std::vector<ColorBand> BackgroundBands(int height, bool gradient, COLORREF from,
     return bands;
 }
 
-TextAnchor AnchorOf(BackdropLine line, const std::string& alignment, int width, int height, int headingLineHeight)
+TextAnchor AnchorOf(BackdropLine line, const std::string& alignment, int width, int height, int headingLineHeight,
+                    int dpi)
 {
+    const int margin = ScaleForDpi(20, dpi), edge = ScaleForDpi(10, dpi);
     const char code = alignment.empty() ? '\0' : alignment[0];
     TextAnchor anchor{};
     if (code == '1') {
         anchor.x = width / 2;
         anchor.align = TA_CENTER;
     } else if (code == '2') {
-        anchor.x = width - 20;
+        anchor.x = width - margin;
         anchor.align = TA_RIGHT;
     } else {
-        anchor.x = 20;
+        anchor.x = margin;
         anchor.align = TA_LEFT;
     }
     switch (line) {
     case BackdropLine::Heading:
-        anchor.y = 10;
+        anchor.y = edge;
         anchor.align |= TA_TOP;
         break;
     case BackdropLine::Subheading:
-        anchor.y = headingLineHeight + 20;
+        anchor.y = headingLineHeight + margin;
         anchor.align |= TA_TOP;
         break;
     case BackdropLine::Footer:
-        anchor.y = height - 10;
+        anchor.y = height - edge;
         anchor.align |= TA_BOTTOM;
         break;
     }
@@ -112,14 +115,14 @@ void BackgroundBitmap::Build(HDC windowDc, int width, int height, SetupConfig& c
     {
         ScopedMemoryDC memory(windowDc);
         ScopedSelect selected(memory.Get(), bitmap.Get());
-        Render(memory.Get(), width, height, config);
+        Render(memory.Get(), width, height, config, WindowDpi(WindowFromDC(windowDc)));
     }
     bitmap_.Reset(bitmap.Release());
     width_ = width;
     height_ = height;
 }
 
-void BackgroundBitmap::Render(HDC memory, int width, int height, SetupConfig& config)
+void BackgroundBitmap::Render(HDC memory, int width, int height, SetupConfig& config, int dpi)
 {
 
     const bool gradient = config.IsVariableTrue("SWGradientFill");
@@ -135,6 +138,8 @@ void BackgroundBitmap::Render(HDC memory, int width, int height, SetupConfig& co
     for (const LineVariables& line : kLines) {
         LOGFONTA logical{};
         config.GetFont(line.font, logical);
+        // The font's height is a 96-DPI display's: on a larger scale the text grows with it.
+        logical.lfHeight = ScaleForDpi(logical.lfHeight, dpi);
         ScopedGdiObject<HFONT> font(CreateFontIndirectA(&logical));
         ScopedSelect selected(memory, font.Get());
         if (line.line == BackdropLine::Heading) {
@@ -143,12 +148,13 @@ void BackgroundBitmap::Render(HDC memory, int width, int height, SetupConfig& co
             headingLineHeight = metrics.tmHeight + metrics.tmExternalLeading;
         }
         const TextAnchor anchor =
-            AnchorOf(line.line, config.GetVariable(line.alignment, true), width, height, headingLineHeight);
+            AnchorOf(line.line, config.GetVariable(line.alignment, true), width, height, headingLineHeight, dpi);
         SetTextAlign(memory, anchor.align);
         const std::string text = config.GetVariable(line.text, true);
         SetTextColor(memory, 0);
         if (config.IsVariableTrue(line.shadow))
-            TextOutA(memory, anchor.x + kShadowOffset, anchor.y + kShadowOffset, text.c_str(),
+            TextOutA(memory, anchor.x + ScaleForDpi(kShadowOffset, dpi), anchor.y + ScaleForDpi(kShadowOffset, dpi),
+                     text.c_str(),
                      static_cast<int>(text.size()));
         SetTextColor(memory, config.GetVariableNumber(line.color, 16));
         TextOutA(memory, anchor.x, anchor.y, text.c_str(), static_cast<int>(text.size()));

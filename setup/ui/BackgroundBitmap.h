@@ -34,8 +34,10 @@ struct TextAnchor {
     UINT align;
 };
 // alignment: the expanded alignment variable ("1" centre, "2" right, else left);
-// headingLineHeight places the subheading below the heading.
-TextAnchor AnchorOf(BackdropLine line, const std::string& alignment, int width, int height, int headingLineHeight);
+// headingLineHeight places the subheading below the heading. The margins are those of a 96-DPI
+// display, scaled to dpi.
+TextAnchor AnchorOf(BackdropLine line, const std::string& alignment, int width, int height, int headingLineHeight,
+                    int dpi = 96);
 
 class BackgroundBitmap {
 public:
@@ -51,7 +53,8 @@ public:
 
 private:
     // The fill and the three lines into a context that holds the new bitmap.
-    static void Render(HDC memory, int width, int height, SetupConfig& config);
+    // dpi: the display's; the fonts' heights and the margins are given for 96 DPI.
+    static void Render(HDC memory, int width, int height, SetupConfig& config, int dpi = 96);
 
     ScopedGdiObject<HBITMAP> bitmap_;
     int width_ = 0;

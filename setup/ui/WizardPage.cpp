@@ -6,11 +6,18 @@
 #include "SetupConfig.h"
 #include "SetupGlobals.h"
 #include "SetupMessage.h"
+#include "Scale.h"
 #include "resource.h"
 
 #include <exception>
+#include <vector>
 
 namespace {
+
+// The side picture's place in the templates (dialog units) and the width in pixels its design
+// size has there at the size the templates were drawn for.
+const RECT kSidePictureUnits{10, 10, 90, 170};
+const int kSidePictureWidth = 120;
 
 // An exception of a page waits here until the modal call has returned.
 std::exception_ptr pendingPageException;
@@ -83,8 +90,21 @@ INT_PTR CALLBACK PageDialogProc(HWND dialog, UINT message, WPARAM wparam, LPARAM
 
 INT_PTR RunPageDialog(HWND owner, int templateId, PageFactory& factory)
 {
-    INT_PTR result = DialogBoxParamA(GetProgramInstance(), MAKEINTRESOURCEA(templateId), owner, &PageDialogProc,
-                                     reinterpret_cast<LPARAM>(&factory));
+    // The page in the system's message font at the display's scale: its dialog units, and
+    // with them every control, grow with the font.
+    HINSTANCE instance = GetProgramInstance();
+    HRSRC found = FindResourceA(instance, MAKEINTRESOURCEA(templateId), RT_DIALOG);
+    HGLOBAL loaded = found ? LoadResource(instance, found) : nullptr;
+    const BYTE* data = loaded ? static_cast<const BYTE*>(LockResource(loaded)) : nullptr;
+    INT_PTR result;
+    if (data) {
+        std::vector<BYTE> page = WithFont(data, SizeofResource(instance, found), SystemMessageFont(WindowDpi(owner)));
+        result = DialogBoxIndirectParamA(instance, reinterpret_cast<const DLGTEMPLATE*>(page.data()), owner,
+                                         &PageDialogProc, reinterpret_cast<LPARAM>(&factory));
+    } else {
+        result = DialogBoxParamA(instance, MAKEINTRESOURCEA(templateId), owner, &PageDialogProc,
+                                 reinterpret_cast<LPARAM>(&factory));
+    }
     if (pendingPageException) {
         std::exception_ptr pending = pendingPageException;
         pendingPageException = nullptr;
@@ -181,6 +201,12 @@ PictureControl::PictureControl(HWND control) : control_(control)
     SetWindowLongPtrA(control_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     previous_ = reinterpret_cast<WNDPROC>(
         SetWindowLongPtrA(control_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&PictureControl::WindowProc)));
+    // A bitmap control sizes itself to its bitmap; it gets back the template's place, in the
+    // dialog units of the page's font and scale.
+    RECT place = kSidePictureUnits;
+    if (MapDialogRect(GetParent(control_), &place))
+        SetWindowPos(control_, nullptr, place.left, place.top, place.right - place.left, place.bottom - place.top,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 PictureControl::~PictureControl()
@@ -202,14 +228,34 @@ LRESULT CALLBACK PictureControl::WindowProc(HWND window, UINT message, WPARAM wp
     auto* self = reinterpret_cast<PictureControl*>(GetWindowLongPtrA(window, GWLP_USERDATA));
     if (!self)
         return 0;
-    if (message == WM_PAINT && self->loaded_ && !self->path_.empty()) {
+    if (message != WM_PAINT)
+        return CallWindowProcA(self->previous_, window, message, wparam, lparam);
+    // The control is the picture's design size in dialog units, which grow with the font and
+    // the display's scale: the picture grows with them.
+    RECT client{};
+    GetClientRect(window, &client);
+    if (self->loaded_ && !self->path_.empty()) {
         const SIZE size = self->picture_.SizeInPixels();
         if (size.cx > 0 && size.cy > 0) {
             ScopedPaint paint(window);
-            RECT rect{0, 0, size.cx, size.cy};
+            RECT rect{0, 0, MulDiv(size.cx, client.right, kSidePictureWidth),
+                      MulDiv(size.cy, client.right, kSidePictureWidth)};
             self->picture_.Render(paint.Get(), rect);
             return 0;
         }
     }
-    return CallWindowProcA(self->previous_, window, message, wparam, lparam);
+    HBITMAP side = reinterpret_cast<HBITMAP>(SendMessageA(window, STM_GETIMAGE, IMAGE_BITMAP, 0));
+    BITMAP info{};
+    if (!side || !GetObjectA(side, sizeof info, &info) || info.bmWidth <= 0)
+        return CallWindowProcA(self->previous_, window, message, wparam, lparam);
+    ScopedPaint paint(window);
+    ScopedMemoryDC memory(paint.Get());
+    HGDIOBJ old = SelectObject(memory.Get(), side);
+    // Pixel by pixel, never smoothed: the picture stays sharp at every scale. It fills its place,
+    // whose height in dialog units follows the font's proportions.
+    SetStretchBltMode(paint.Get(), COLORONCOLOR);
+    StretchBlt(paint.Get(), 0, 0, client.right, client.bottom, memory.Get(), 0, 0, info.bmWidth, info.bmHeight,
+               SRCCOPY);
+    SelectObject(memory.Get(), old);
+    return 0;
 }

@@ -1019,3 +1019,87 @@ TEST_F(FormsTest, TimerTicksThroughTheMessageLoopAndClipboardKeepsText) {
 }
 
 }  // namespace
+
+// ---- scale
+
+TEST(DpiScale, SizesIn96DpiUnitsScaleByTheDpiRoundedToTheNearestPixel) {
+    struct Case {
+        int value, dpi, pixels;
+        const char* why;
+    } cases[] = {
+        {16, 96, 16, "100 %: unchanged"},
+        {16, 120, 20, "125 %: a small icon"},
+        {16, 144, 24, "150 %"},
+        {16, 192, 32, "200 %"},
+        {201, 144, 302, "a half pixel rounds up"},
+        {1, 144, 2, "a one-pixel line never disappears nor stays thin"},
+        {0, 192, 0, "nothing stays nothing"},
+        {-11, 144, -17, "a font height in character units keeps its sign"},
+        {50, 72, 38, "below 96 DPI it shrinks"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(DpiScale(c.value, c.dpi), c.pixels) << c.why;
+    // Back from pixels: every size the layer puts on the screen reads back as it was given,
+    // so that stored sizes do not creep at each start.
+    for (int dpi : {96, 120, 144, 168, 192, 240})
+        for (int v = -50; v <= 2000; ++v) ASSERT_EQ(DpiUnscale(DpiScale(v, dpi), dpi), v) << v << " at " << dpi;
+}
+
+TEST_F(FormsTest, AFormMovedToAnotherDpiScalesItsControlsFontAndPicturesAndReadsThemBackIn96DpiUnits) {
+    Form form("TDpiTest", "Dpi", 400, 300);
+    Panel top(&form), client(&form);
+    Button button(&form, "Button");
+    top.SetHeight(30);
+    top.SetAlign(Align::Top);
+    client.MinHeight = 50;
+    client.SetAlign(Align::Client);
+    button.SetBounds(10, 40, 75, 25);
+    ImageList images(16, 16);
+    int drawn = 0;
+    images.AddDrawn([&](HDC, int w, int) { drawn = w; });
+    const int start = form.FormDpi();
+    ASSERT_EQ(start, 96) << "the test prefix runs at 96 DPI";
+    const HFONT font96 = reinterpret_cast<HFONT>(SendMessageA(button.Handle(), WM_GETFONT, 0, 0));
+    EXPECT_EQ(font96, MessageFont(96)) << "controls draw in the message font";
+
+    form.OnDpiChanging = [&](int, int dpi) { images.SetDpi(dpi); };
+    form.ApplyDpi(144, nullptr);
+
+    EXPECT_EQ(form.FormDpi(), 144);
+    RECT b{};
+    GetWindowRect(button.Handle(), &b);
+    MapWindowPoints(nullptr, form.Handle(), reinterpret_cast<POINT*>(&b), 2);
+    EXPECT_EQ(b.left, 15);
+    EXPECT_EQ(b.top, 60);
+    EXPECT_EQ(b.right - b.left, 113);
+    EXPECT_EQ(b.bottom - b.top, 38);
+    const RECT read = button.Bounds();
+    EXPECT_EQ(read.left, 10);
+    EXPECT_EQ(read.top, 40);
+    EXPECT_EQ(read.right - read.left, 75);
+    EXPECT_EQ(read.bottom - read.top, 25);
+    EXPECT_EQ(top.Height(), 30) << "an aligned control keeps its size in 96-DPI units";
+    RECT t{};
+    GetClientRect(top.Handle(), &t);
+    EXPECT_EQ(t.bottom, 45);
+    EXPECT_EQ(form.ClientRect().right, DpiUnscale(form.PixelClientRect().right, 144));
+
+    // A window too small for the minimum keeps the minimum at the new scale.
+    form.SetClientSize(400, 60);
+    RECT c{};
+    GetClientRect(client.Handle(), &c);
+    EXPECT_EQ(c.bottom, 75);
+
+    const HFONT font144 = reinterpret_cast<HFONT>(SendMessageA(button.Handle(), WM_GETFONT, 0, 0));
+    EXPECT_EQ(font144, MessageFont(144));
+    LOGFONTA lf96{}, lf144{};
+    GetObjectA(font96, sizeof lf96, &lf96);
+    GetObjectA(font144, sizeof lf144, &lf144);
+    EXPECT_NEAR(std::abs(lf144.lfHeight), std::abs(lf96.lfHeight) * 1.5, 1.0);
+
+    int cx = 0, cy = 0;
+    ImageList_GetIconSize(images.Handle(), &cx, &cy);
+    EXPECT_EQ(cx, 24);
+    EXPECT_EQ(images.Count(), 1) << "the pictures are drawn again, not lost";
+    EXPECT_EQ(drawn, 24) << "drawn at the new size, not stretched";
+    EXPECT_TRUE(errors.empty());
+}

@@ -74,6 +74,25 @@ TEST(Backdrop, TextAnchors)
     }
 }
 
+TEST(Backdrop, TextMarginsGrowWithTheDisplaysScale)
+{
+    struct Case {
+        BackdropLine line;
+        const char* alignment;
+        int dpi, x, y;
+    } cases[] = {
+        {BackdropLine::Heading, "2", 144, 1024 - 30, 15},
+        {BackdropLine::Heading, "", 192, 40, 20},
+        {BackdropLine::Subheading, "", 144, 30, 48 + 30},  // below a heading of 48-pixel lines
+        {BackdropLine::Footer, "1", 120, 512, 768 - 13},  // 12.5 rounds up
+    };
+    for (const Case& c : cases) {
+        const TextAnchor anchor = AnchorOf(c.line, c.alignment, 1024, 768, 48, c.dpi);
+        EXPECT_EQ(c.x, anchor.x) << c.dpi;
+        EXPECT_EQ(c.y, anchor.y) << c.dpi;
+    }
+}
+
 // Renders the backdrop of a configuration and reads its rows back.
 std::vector<COLORREF> RenderColumn(ConfigFolder& folder, int width, int height, int x, std::vector<COLORREF>& all)
 {
