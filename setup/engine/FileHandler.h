@@ -2,8 +2,10 @@
 // files unpacked from setup.zip under the overwrite rules.
 #pragma once
 
+#include "ErrorLog.h"
 #include "InstallLog.h"
 #include "RecordHandler.h"
+#include "RemovalRules.h"
 #include "ReplaceFile.h"
 #include "ZipReader.h"
 
@@ -11,9 +13,24 @@
 
 #include <string>
 
+// The rule setup shares with the uninstaller: what the uninstaller would refuse to
+// remove is not made, and an error.log line says why.
+class RemovalCheck {
+public:
+    RemovalCheck(MachineFolders folders, ErrorLog& errors) : folders_(std::move(folders)), errors_(errors) {}
+    // True when path may be made; otherwise the line is added (when report is set).
+    bool Allows(const std::string& path, RemovalKind kind, bool report) const;
+
+private:
+    MachineFolders folders_;
+    ErrorLog& errors_;
+};
+
 class FolderHandler : public RecordHandler {
 public:
     explicit FolderHandler(InstallLog& log) : log_(log) {}
+    // Records whose folders the uninstaller would refuse are skipped (check may be null).
+    void SetRemovalCheck(const RemovalCheck* check) { check_ = check; }
     // Every missing level of the folder.
     void Announce(const std::string& record) override;
     // Field 1: the folder; it is created level by level and every level
@@ -21,7 +38,10 @@ public:
     void Apply(const std::string& record) override;
 
 private:
+    bool Allowed(const std::string& path, bool report) const;
+
     InstallLog& log_;
+    const RemovalCheck* check_ = nullptr;
 };
 
 // FileFlags bits of field 4.
@@ -38,6 +58,8 @@ public:
     FileHandler(InstallLog& log, HWND statusText, const std::string& archive = "setup.zip");
 
     bool ArchiveOpen() const { return zip_.IsOpen(); }
+    // Records whose file the uninstaller would refuse are skipped (check may be null).
+    void SetRemovalCheck(const RemovalCheck* check) { check_ = check; }
 
     // The target's folder and the target, when they do not exist yet.
     void Announce(const std::string& record) override;
@@ -50,6 +72,7 @@ public:
 private:
     static const DWORD kStatusIntervalMs = 40;
 
+    bool Allowed(const std::vector<std::string>& fields, bool report) const;
     void ShowStatus(const std::string& target);
     bool Install(const std::string& entry, const std::string& target, int mode);
     bool Overwrite(const std::string& entry, const std::string& target, int mode);
@@ -61,6 +84,7 @@ private:
     DWORD statusTime_ = 0;
     WindowsFamily family_;
     bool restartNeeded_ = false;
+    const RemovalCheck* check_ = nullptr;
 };
 
 // The folder that holds the running program, without a trailing backslash.

@@ -193,6 +193,9 @@ void InstallWorker::Install() {
     auto files = std::make_unique<FileHandler>(log, statusText_);
     if (!files->ArchiveOpen()) throw FileException("setup.zip", FileErrorNotFound);
     FolderHandler folders(log);
+    const RemovalCheck removal(SystemMachineFolders(), errors);
+    files->SetRemovalCheck(&removal);
+    folders.SetRemovalCheck(&removal);
     const InstallCategory categories[] = {CategoryApplication, CategoryShared, CategorySystem};
     for (int group = 0; group < 3; ++group) {
         log.SetCategory(categories[group]);

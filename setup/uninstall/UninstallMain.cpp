@@ -158,7 +158,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
         WriteOut(DescribePlan(plan));
         return plan.hasLog ? 0 : 2;
     }
-    if (!plan.hasLog) {
+    // Without a log, only what an uninstall ended early left: its entry and itself.
+    if (!plan.hasLog && plan.steps.empty()) {
         if (!silent)
             ShowMissingLog(instance, plan, logPath);
         return 2;

@@ -70,6 +70,39 @@ bool DeleteKey(const std::string& entry, std::string& why)
     return false;
 }
 
+// The installer's own key, deleted only when nothing at all is left in it.
+void DeleteEmptyKey(const std::string& entry)
+{
+    size_t comma = entry.find(',');
+    HKEY root = RegistryRoot(entry.substr(0, comma));
+    const std::string path = entry.substr(comma + 1);
+    {
+        ScopedKey key;
+        if (RegOpenKeyExA(root, path.c_str(), 0, KEY_READ, key.Receive()) != ERROR_SUCCESS)
+            return;
+        DWORD subkeys = 1, values = 1;
+        if (RegQueryInfoKeyA(key.Get(), nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr, &values, nullptr,
+                             nullptr, nullptr, nullptr) != ERROR_SUCCESS ||
+            subkeys > 0 || values > 0)
+            return;
+    }
+    RegDeleteKeyA(root, path.c_str());
+}
+
+// Why the path must not be touched: a folder on the way to it is a link (a symbolic
+// link, a junction, a mount point) that would lead elsewhere, maybe to a user's
+// documents. The path itself may be a link: removing it removes the link alone.
+std::string LinkOnTheWay(const std::string& path)
+{
+    for (size_t slash = path.find('\\', 3); slash != std::string::npos; slash = path.find('\\', slash + 1)) {
+        const std::string folder = path.substr(0, slash);
+        const DWORD attributes = GetFileAttributesA(folder.c_str());
+        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT))
+            return "reached through a link (" + folder + ")";
+    }
+    return std::string();
+}
+
 // A library that other products share stays registered for them: it is
 // unregistered only when this plan's releases bring its count to 0.
 bool LastUser(const UninstallPlan& plan, const std::string& library)
@@ -91,6 +124,11 @@ public:
 
     void File(const std::string& path)
     {
+        const std::string link = LinkOnTheWay(path);
+        if (!link.empty()) {
+            Keep(path, link);
+            return;
+        }
         bool later = false;
         if (!DeleteInstalledFile(path, later))
             Keep(path, "cannot be deleted");
@@ -103,6 +141,11 @@ public:
 
     void Folder(const std::string& path)
     {
+        const std::string link = LinkOnTheWay(path);
+        if (!link.empty()) {
+            Keep(path, link);
+            return;
+        }
         DWORD attributes = GetFileAttributesA(path.c_str());
         if (Gone(attributes) || RemoveDirectoryA(path.c_str()))
             return;
@@ -128,8 +171,10 @@ bool DeleteInstalledFile(const std::string& path, bool& restartNeeded)
     DWORD attributes = GetFileAttributesA(path.c_str());
     if (Gone(attributes))
         return true;
-    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
-        return false;
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        // A link to a folder where the file was: the link goes, never what it leads to.
+        return (attributes & FILE_ATTRIBUTE_REPARSE_POINT) && RemoveDirectoryA(path.c_str());
+    }
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY))
         SetFileAttributesA(path.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY);
     if (DeleteFileA(path.c_str()))
@@ -177,7 +222,15 @@ UninstallOutcome CarryOut(const UninstallPlan& plan, const std::function<void(si
             if (!DeleteKey(step.target, why))
                 remover.Keep(step.target, why);
             break;
+        case StepKind::RemoveEmptyKey:
+            DeleteEmptyKey(step.target);
+            break;
         case StepKind::ReleaseSharedFile: {
+            const std::string link = LinkOnTheWay(step.target);
+            if (!link.empty()) {
+                remover.Keep(step.target, link);
+                break;
+            }
             long count = DecrementSharedDllCount(step.target);
             if (count == 0)
                 remover.File(step.target);

@@ -23,7 +23,9 @@ TEST(UninstallProgram, PlanIsPrintedAndNothingIsRemoved)
                                     folder.Path(), "[REGENTRY]", "HKLM,SOFTWARE"});
     std::string output;
     EXPECT_EQ(0u, RunUninstaller(folder, "/plan \"" + log + "\"", output));
-    EXPECT_EQ("remove-file " + (folder / "a.txt") + "\r\nremove-log " + log + "\r\nremove-folder " + folder.Path() +
+    // No digest for a log in this folder: trusted in its own folder only.
+    EXPECT_EQ("trust only: " + folder.Path() + ", setup's own keys: setup.log does not match what setup wrote\r\n"
+              "remove-file " + (folder / "a.txt") + "\r\nremove-log " + log + "\r\nremove-folder " + folder.Path() +
                   "\r\nrefused [REGENTRY] HKLM,SOFTWARE: a key the system shares\r\n",
               output);
     EXPECT_TRUE(folder.Exists("a.txt"));
@@ -41,6 +43,34 @@ TEST(UninstallProgram, WithoutALogItRemovesNothingAndSaysSoByItsExitCode)
     EXPECT_EQ(2u, RunUninstaller(folder, "/S \"" + (folder / "setup.log") + "\"", output));
     EXPECT_TRUE(folder.Exists("a.txt"));
     EXPECT_TRUE(folder.Exists("setup.log"));
+}
+
+// A log with lines added outside its folder, carried out silently: what lies in the
+// folder goes, a user's document and the machine's keys named in it stay.
+TEST(UninstallProgram, AChangedLogRemovesOnlyWhatLiesInItsFolder)
+{
+    TestFolder folder;
+    CreateDirectoryA((folder / "App").c_str(), nullptr);
+    CreateDirectoryA((folder / "Documents").c_str(), nullptr);
+    folder.WriteRaw("App\\tool.exe", "x");
+    folder.WriteRaw("Documents\\thesis.doc", "the user's own");
+    const char key[] = "Software\\KvUninstallProgramTest";
+    HKEY created;
+    ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExA(HKEY_CURRENT_USER, key, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &created,
+                                             nullptr));
+    RegCloseKey(created);
+    const std::string log = folder / "App\\setup.log";
+    folder.WriteLines("App\\setup.log", {"[COMMON]", "Application_Name=Tool", "[APPFILES]", folder / "Documents\\thesis.doc",
+                                         folder / "App\\tool.exe", log, "[APPFOLDERS]", folder / "Documents", "[APPDIR]",
+                                         folder / "App", "[REGENTRY]", "HKCU," + std::string(key)});
+    std::string output;
+    EXPECT_EQ(3u, RunUninstaller(folder, "/S \"" + log + "\"", output)) << "entries were refused";
+    EXPECT_FALSE(folder.Exists("App"));
+    EXPECT_TRUE(folder.Exists("Documents\\thesis.doc"));
+    HKEY opened;
+    EXPECT_EQ(ERROR_SUCCESS, RegOpenKeyExA(HKEY_CURRENT_USER, key, 0, KEY_READ, &opened));
+    RegCloseKey(opened);
+    RegDeleteKeyA(HKEY_CURRENT_USER, key);
 }
 
 }  // namespace
