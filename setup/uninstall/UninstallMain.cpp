@@ -165,6 +165,17 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
         return 2;
     }
 
+    // Files of programs still running would only go at the next restart: the user
+    // closes them first.
+    const std::string target = logPath.substr(0, logPath.rfind('\\'));
+    for (std::vector<std::string> running = RunningProgramsIn(target); !running.empty();
+         running = RunningProgramsIn(target)) {
+        if (silent)
+            return kExitProgramsRunning;
+        if (!AskToClosePrograms(plan, running))
+            return 1;
+    }
+
     UninstallOutcome outcome;
     if (silent) {
         outcome = CarryOut(plan, nullptr);

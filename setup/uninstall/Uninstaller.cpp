@@ -9,6 +9,7 @@
 #include "RunCommand.h"
 
 #include <windows.h>
+#include <tlhelp32.h>
 
 #include <set>
 
@@ -158,6 +159,16 @@ public:
 
     void Keep(const std::string& what, const std::string& why) { outcome_.kept.push_back(what + ": " + why); }
 
+    // The folders left for after the uninstaller's end that hold a file deleted at the
+    // restart go at that restart too, after the file.
+    void ScheduleWaiting(const std::vector<PlanStep>& steps)
+    {
+        for (const PlanStep& step : steps) {
+            if (step.kind == StepKind::RemoveFolder && waitingFolders_.count(step.target))
+                DeleteAtRestart(step.target, family_);
+        }
+    }
+
 private:
     UninstallOutcome& outcome_;
     WindowsFamily family_;
@@ -165,6 +176,39 @@ private:
 };
 
 }  // namespace
+
+std::vector<std::string> RunningProgramsIn(const std::string& folder)
+{
+    std::vector<std::string> programs;
+    ScopedHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+    if (!snapshot.IsValid() || folder.empty())
+        return programs;
+    // The NT family names a process's file through its handle; the 9x family gives the
+    // full path in the snapshot itself.
+    using QueryName = BOOL(WINAPI*)(HANDLE, DWORD, LPSTR, PDWORD);
+    const auto queryName = reinterpret_cast<QueryName>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "QueryFullProcessImageNameA")));
+    std::string prefix = folder;
+    if (prefix.back() != '\\')
+        prefix += '\\';
+    PROCESSENTRY32 entry = {};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = Process32First(snapshot.Get(), &entry); more; more = Process32Next(snapshot.Get(), &entry)) {
+        if (entry.th32ProcessID == GetCurrentProcessId() || entry.th32ProcessID == 0)
+            continue;
+        std::string path = entry.szExeFile;
+        if (queryName) {
+            ScopedHandle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, entry.th32ProcessID));
+            char name[MAX_PATH * 2] = {};
+            DWORD length = sizeof name;
+            if (process.IsValid() && queryName(process.Get(), 0, name, &length))
+                path.assign(name, length);
+        }
+        if (path.size() > prefix.size() && lstrcmpiA(path.substr(0, prefix.size()).c_str(), prefix.c_str()) == 0)
+            programs.push_back(path);
+    }
+    return programs;
+}
 
 bool DeleteInstalledFile(const std::string& path, bool& restartNeeded)
 {
@@ -207,6 +251,7 @@ UninstallOutcome CarryOut(const UninstallPlan& plan, const std::function<void(si
     for (const PlanStep& step : plan.steps) {
         if (step.kind == StepKind::RemoveSelf) {
             outcome.afterExit.assign(plan.steps.begin() + static_cast<std::ptrdiff_t>(done), plan.steps.end());
+            remover.ScheduleWaiting(outcome.afterExit);
             return outcome;
         }
         std::string why;

@@ -17,6 +17,14 @@ struct UninstallOutcome {
     std::vector<PlanStep> afterExit;
 };
 
+// The exit code of a silent uninstall that found programs running from the target
+// folder and removed nothing (the system's "file in use by another process").
+const int kExitProgramsRunning = 32;
+
+// The programs running from inside folder (their full paths), this process left out:
+// their files cannot be removed until they end.
+std::vector<std::string> RunningProgramsIn(const std::string& folder);
+
 // Runs every step up to the uninstaller's own; progress is told the number of
 // steps done after each. Never throws for a step that fails.
 UninstallOutcome CarryOut(const UninstallPlan& plan, const std::function<void(size_t done)>& progress);

@@ -73,4 +73,33 @@ TEST(UninstallProgram, AChangedLogRemovesOnlyWhatLiesInItsFolder)
     RegDeleteKeyA(HKEY_CURRENT_USER, key);
 }
 
+// A program still running from the product's folder keeps its files until the
+// restart: a silent uninstall removes nothing and says so by its exit code.
+TEST(UninstallProgram, SilentWithAProgramRunningFromTheFolderRemovesNothing)
+{
+    TestFolder folder;
+    CreateDirectoryA((folder / "App").c_str(), nullptr);
+    const std::string program = folder / "App\\Waiting.exe";
+    ASSERT_TRUE(CopyFileA(WinePath(ROBOT_EXE_PATH).c_str(), program.c_str(), FALSE));
+    const std::string log = folder / "App\\setup.log";
+    folder.WriteLines("App\\setup.log", {"[COMMON]", "Application_Name=Tool", "[APPFILES]", program, log, "[APPDIR]",
+                                         folder / "App"});
+    std::string command = "\"" + program + "\" wait --class KvNoSuchWindowClass --timeout 60";
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION info{};
+    ASSERT_TRUE(CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info));
+    std::string output;
+    EXPECT_EQ(32u, RunUninstaller(folder, "/S \"" + log + "\"", output));
+    EXPECT_TRUE(folder.Exists("App\\setup.log"));
+    EXPECT_TRUE(folder.Exists("App\\Waiting.exe"));
+    TerminateProcess(info.hProcess, 1);
+    WaitForSingleObject(info.hProcess, 10000);
+    CloseHandle(info.hThread);
+    CloseHandle(info.hProcess);
+    // Once it has ended, everything goes.
+    EXPECT_EQ(0u, RunUninstaller(folder, "/S \"" + log + "\"", output));
+    EXPECT_FALSE(folder.Exists("App"));
+}
+
 }  // namespace

@@ -1,6 +1,7 @@
 // Carrying out plans on real files and registry keys: shared use counts, keys with
 // keys below them, files in use, read-only files and folders that are not empty.
 #include "FilesInUse.h"
+#include "ProgramRunner.h"
 #include "TestFolder.h"
 #include "Uninstaller.h"
 
@@ -143,6 +144,147 @@ TEST(Uninstaller, StepsAfterTheUninstallersOwnAreLeftForAfterItEnds)
     ASSERT_EQ(2u, outcome.afterExit.size());
     EXPECT_EQ(StepKind::RemoveSelf, outcome.afterExit[0].kind);
     EXPECT_EQ(folder.Path(), outcome.afterExit[1].target);
+}
+
+// The installer's own keys go only when nothing at all is left in them.
+TEST(Uninstaller, EmptyKeysGoOnlyWhenNothingIsLeftInThem)
+{
+    OwnedKey owned(kTestKey);
+    const std::string base = std::string(kTestKey) + "\\";
+    CreateKey(HKEY_CURRENT_USER, base + "WithValue");
+    SHSetValueA(HKEY_CURRENT_USER, (base + "WithValue").c_str(), "Setting", REG_SZ, "x", 2);
+    CreateKey(HKEY_CURRENT_USER, base + "WithKey\\Below");
+    CreateKey(HKEY_CURRENT_USER, base + "Empty");
+    const UninstallPlan plan = PlanOf({{StepKind::RemoveEmptyKey, "HKCU," + base + "WithValue"},
+                                       {StepKind::RemoveEmptyKey, "HKCU," + base + "WithKey"},
+                                       {StepKind::RemoveEmptyKey, "HKCU," + base + "Empty"},
+                                       {StepKind::RemoveEmptyKey, "HKCU," + base + "Missing"}});
+    const UninstallOutcome outcome = CarryOut(plan, nullptr);
+    EXPECT_TRUE(KeyExists(HKEY_CURRENT_USER, base + "WithValue"));
+    EXPECT_TRUE(KeyExists(HKEY_CURRENT_USER, base + "WithKey\\Below"));
+    EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, base + "Empty"));
+    EXPECT_TRUE(outcome.kept.empty()) << "a shared key that stays is no failure";
+}
+
+// Wine shows a Unix symbolic link to a folder as a reparse point, as Windows shows a
+// symbolic link or a junction; Wine's own CreateSymbolicLink makes nothing, so the
+// test makes the link with the system's ln.
+class UnixLink {
+public:
+    // link: a path whose folder exists (Wine finds the Unix name of existing paths only).
+    UnixLink(const std::string& target, const std::string& link)
+        : link_(UnixName(link.substr(0, link.rfind('\\'))) + "/" + link.substr(link.rfind('\\') + 1))
+    {
+        // Wine gives no handle of a Unix program to wait for: the link tells.
+        if (!link_.empty() && Run("/bin/ln -s \"" + target + "\" \"" + link_ + "\""))
+            made_ = WaitFor([&] { return GetFileAttributesA(link.c_str()) != INVALID_FILE_ATTRIBUTES; });
+        path_ = link;
+    }
+    ~UnixLink()
+    {
+        if (made_ && Run("/bin/rm -f \"" + link_ + "\""))
+            WaitFor([&] { return GetFileAttributesA(path_.c_str()) == INVALID_FILE_ATTRIBUTES; });
+    }
+    bool Made() const { return made_; }
+
+private:
+    static std::string UnixName(const std::string& path)
+    {
+        using Convert = char*(CDECL*)(const WCHAR*);
+        const auto convert = reinterpret_cast<Convert>(
+            reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name")));
+        WCHAR wide[MAX_PATH];
+        if (!convert || !MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, wide, MAX_PATH))
+            return std::string();
+        char* name = convert(wide);
+        if (!name)
+            return std::string();
+        std::string text = name;
+        HeapFree(GetProcessHeap(), 0, name);
+        return text;
+    }
+    static bool Run(std::string command)
+    {
+        STARTUPINFOA startup{};
+        startup.cb = sizeof startup;
+        PROCESS_INFORMATION info{};
+        if (!CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info))
+            return false;
+        if (info.hThread)
+            CloseHandle(info.hThread);
+        if (info.hProcess)
+            CloseHandle(info.hProcess);
+        return true;
+    }
+    template <class Condition>
+    static bool WaitFor(Condition condition)
+    {
+        for (DWORD start = GetTickCount(); GetTickCount() - start < 10000; Sleep(20)) {
+            if (condition())
+                return true;
+        }
+        return condition();
+    }
+
+    std::string link_, path_;
+    bool made_ = false;
+};
+
+// A folder of the installation replaced by a link to a user's documents: nothing is
+// removed or released through it.
+TEST(Uninstaller, NothingIsRemovedThroughALink)
+{
+    TestFolder folder;
+    CreateDirectoryA((folder / "App").c_str(), nullptr);
+    CreateDirectoryA((folder / "Documents").c_str(), nullptr);
+    folder.WriteRaw("Documents\\thesis.doc", "the user's own");
+    folder.WriteRaw("Documents\\counted.dll", "library");
+    const UnixLink link("../Documents", folder / "App\\Data");
+    if (!link.Made())
+        GTEST_SKIP() << "links are made with Wine's Unix tools";
+    const DWORD attributes = GetFileAttributesA((folder / "App\\Data").c_str());
+    ASSERT_NE(attributes, INVALID_FILE_ATTRIBUTES);
+    ASSERT_TRUE(attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+    const std::string counted = folder / "App\\Data\\counted.dll";
+    SetCount(counted, 1);
+    const UninstallPlan plan = PlanOf({{StepKind::ReleaseSharedFile, counted},
+                                       {StepKind::RemoveFile, folder / "App\\Data\\thesis.doc"},
+                                       {StepKind::RemoveFolder, folder / "App\\Data"},
+                                       {StepKind::RemoveFolder, folder / "App"}});
+    const UninstallOutcome outcome = CarryOut(plan, nullptr);
+    EXPECT_TRUE(folder.Exists("Documents\\thesis.doc"));
+    EXPECT_TRUE(folder.Exists("Documents\\counted.dll"));
+    EXPECT_EQ(1, Count(counted)) << "no count given up through a link";
+    ASSERT_GE(outcome.kept.size(), 2u);
+    EXPECT_EQ(counted + ": reached through a link (" + (folder / "App\\Data") + ")", outcome.kept[0]);
+    EXPECT_EQ(folder / "App\\Data\\thesis.doc" + ": reached through a link (" + (folder / "App\\Data") + ")",
+              outcome.kept[1]);
+    SHDeleteValueA(HKEY_LOCAL_MACHINE, kSharedDlls, counted.c_str());
+}
+
+// Running programs are found by the folder they were started from.
+TEST(Uninstaller, ProgramsRunningFromTheFolderAreFound)
+{
+    TestFolder folder;
+    CreateDirectoryA((folder / "App").c_str(), nullptr);
+    const std::string program = folder / "App\\Waiting.exe";
+    ASSERT_TRUE(CopyFileA(WinePath(ROBOT_EXE_PATH).c_str(), program.c_str(), FALSE));
+    EXPECT_TRUE(RunningProgramsIn(folder / "App").empty());
+    std::string command = "\"" + program + "\" wait --class KvNoSuchWindowClass --timeout 60";
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION info{};
+    ASSERT_TRUE(CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info));
+    std::vector<std::string> found;
+    for (DWORD start = GetTickCount(); found.empty() && GetTickCount() - start < 20000; Sleep(50))
+        found = RunningProgramsIn(folder / "App");
+    EXPECT_EQ(std::vector<std::string>{program}, found);
+    EXPECT_TRUE(RunningProgramsIn(folder / "Other").empty());
+    TerminateProcess(info.hProcess, 1);
+    WaitForSingleObject(info.hProcess, 10000);
+    CloseHandle(info.hThread);
+    CloseHandle(info.hProcess);
+    EXPECT_TRUE(RunningProgramsIn(folder / "App").empty());
 }
 
 }  // namespace
