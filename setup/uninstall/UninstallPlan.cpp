@@ -16,6 +16,8 @@
 #include <cstring>
 #include <unordered_set>
 
+const char kReleasedFilesValue[] = "SetupLogReleased";
+
 namespace {
 
 const char kUninstallKey[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
@@ -135,6 +137,15 @@ private:
         return false;
     }
 
+    bool ReleasedBefore(const std::string& file) const
+    {
+        for (const std::string& released : context_.releasedBefore) {
+            if (SameFoldedText(released, file))
+                return true;
+        }
+        return false;
+    }
+
     bool OwnKey(const std::string& entry) const
     {
         for (const std::string& own : context_.ownKeys) {
@@ -241,9 +252,15 @@ private:
                 folders_.push_back({kind, entry});
             } else if (kind == StepKind::RemoveKey && IsSetupsOwnKey(entry)) {
                 AddOwnKey(entry);
+                if (plan_.releaseNotes.empty() && IsInsideFolder(entry, std::string("HKLM,") + kUninstallKey))
+                    plan_.releaseNotes = entry;
+            } else if (kind == StepKind::ReleaseSharedFile) {
+                released_.push_back(entry);
+                if (ReleasedBefore(entry))
+                    plan_.releasedBefore.push_back(entry);
+                else
+                    plan_.steps.push_back({kind, entry});
             } else {
-                if (kind == StepKind::ReleaseSharedFile)
-                    released_.push_back(entry);
                 plan_.steps.push_back({kind, entry});
             }
         }
@@ -346,6 +363,14 @@ void ReadInstallation(const std::string& folder, PlanContext& context)
             const std::string digest = ReadText(entry.Get(), kLogDigestValue);
             if (!digest.empty())
                 context.logDigests.push_back(digest);
+            std::vector<char> notes(65536);
+            DWORD type = 0, size = static_cast<DWORD>(notes.size() - 2);
+            if (RegQueryValueExA(entry.Get(), kReleasedFilesValue, nullptr, &type, reinterpret_cast<BYTE*>(notes.data()),
+                                 &size) == ERROR_SUCCESS &&
+                type == REG_MULTI_SZ) {
+                for (const char* file = notes.data(); file < notes.data() + size && *file; file += std::strlen(file) + 1)
+                    context.releasedBefore.push_back(file);
+            }
         }
     }
     // UserData\company\product\version

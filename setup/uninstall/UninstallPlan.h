@@ -46,7 +46,15 @@ struct PlanContext : MachineFolders {
     // The keys setup itself wrote for that installation ("HKLM,path"): its uninstall
     // entry and the levels of its UserData key.
     std::vector<std::string> ownKeys;
+    // The shared files an earlier run of the uninstaller gave a count up for (it was
+    // ended before it finished): never released twice.
+    std::vector<std::string> releasedBefore;
 };
+
+// The value of the uninstall entry where the uninstaller notes each shared file before
+// it gives up its count (REG_MULTI_SZ), so that a second run from the entry does not
+// give it up again.
+extern const char kReleasedFilesValue[];
 
 struct UninstallPlan {
     bool hasLog = false;       // the text has at least one section of a log
@@ -55,6 +63,11 @@ struct UninstallPlan {
     // trustedFolders and the keys of ownKeys are.
     bool logMatches = false;
     std::vector<std::string> trustedFolders;
+    // The uninstall entry ("HKLM,path") that notes the released shared files; empty
+    // when the plan removes none.
+    std::string releaseNotes;
+    // Shared files of the log an earlier run released already: no step gives them up again.
+    std::vector<std::string> releasedBefore;
     std::string productName;   // Application_Name of [COMMON], may be empty
     std::vector<std::pair<std::string, std::string>> texts;  // [COMMON] key=value lines
     std::vector<PlanStep> steps;  // in the order they are carried out

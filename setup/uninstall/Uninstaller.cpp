@@ -104,10 +104,42 @@ std::string LinkOnTheWay(const std::string& path)
     return std::string();
 }
 
+// Notes file in the uninstall entry's list of released shared files before its count
+// is given up: an uninstall ended after that and run again from the entry skips it.
+void NoteRelease(const std::string& entry, const std::string& file)
+{
+    if (entry.empty())
+        return;
+    ScopedKey key;
+    if (RegOpenKeyExA(RegistryRoot(entry.substr(0, entry.find(','))), entry.substr(entry.find(',') + 1).c_str(), 0,
+                      KEY_QUERY_VALUE | KEY_SET_VALUE, key.Receive()) != ERROR_SUCCESS)
+        return;
+    std::vector<char> notes(65536);
+    DWORD type = 0, size = static_cast<DWORD>(notes.size() - 2);
+    if (RegQueryValueExA(key.Get(), kReleasedFilesValue, nullptr, &type, reinterpret_cast<BYTE*>(notes.data()),
+                         &size) != ERROR_SUCCESS ||
+        type != REG_MULTI_SZ)
+        size = 0;
+    std::string list(notes.data(), size);
+    while (!list.empty() && list.back() == '\0')
+        list.pop_back();
+    if (!list.empty())
+        list += '\0';
+    list += file;
+    list += std::string(2, '\0');
+    RegSetValueExA(key.Get(), kReleasedFilesValue, 0, REG_MULTI_SZ, reinterpret_cast<const BYTE*>(list.data()),
+                   static_cast<DWORD>(list.size()));
+}
+
 // A library that other products share stays registered for them: it is
 // unregistered only when this plan's releases bring its count to 0.
 bool LastUser(const UninstallPlan& plan, const std::string& library)
 {
+    // Released by an earlier run: the last user's count is gone with it.
+    for (const std::string& released : plan.releasedBefore) {
+        if (lstrcmpiA(released.c_str(), library.c_str()) == 0)
+            return SharedDllCount(library) <= 0;
+    }
     long releases = 0;
     for (const PlanStep& step : plan.steps) {
         if (step.kind == StepKind::ReleaseSharedFile && lstrcmpiA(step.target.c_str(), library.c_str()) == 0)
@@ -276,6 +308,7 @@ UninstallOutcome CarryOut(const UninstallPlan& plan, const std::function<void(si
                 remover.Keep(step.target, link);
                 break;
             }
+            NoteRelease(plan.releaseNotes, step.target);
             long count = DecrementSharedDllCount(step.target);
             if (count == 0)
                 remover.File(step.target);

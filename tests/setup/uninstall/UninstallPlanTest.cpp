@@ -344,6 +344,20 @@ TEST(UninstallPlan, AChangedLogIsTrustedOnlyInTheTargetFolderTheProgramGroupAndS
     }
 }
 
+// A shared file an earlier run gave its count up for (the machine's note in the entry)
+// is not released again; its folder still goes when empty.
+TEST(UninstallPlan, ASharedFileReleasedByAnEarlierRunIsNotReleasedAgain)
+{
+    PlanContext context = ToolMachine();
+    context.releasedBefore = {"c:\\common\\maker\\SHARED.DLL"};
+    const UninstallPlan plan = PlanUninstall(kToolLog, context);
+    const std::vector<std::string> lines = Described(plan);
+    EXPECT_FALSE(Holds(lines, "release-shared C:\\Common\\Maker\\shared.dll"));
+    EXPECT_TRUE(Holds(lines, "remove-folder C:\\Common\\Maker"));
+    EXPECT_EQ(std::vector<std::string>{"C:\\Common\\Maker\\shared.dll"}, plan.releasedBefore);
+    EXPECT_EQ("HKLM,SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Tool", plan.releaseNotes);
+}
+
 // An uninstall ended after it removed the log has its uninstall entry still: run
 // again from it, the uninstaller removes what the machine names for its folder.
 TEST(UninstallPlan, WithoutALogTheKeysTheMachineNamesForTheFolderAndTheUninstallerGo)

@@ -88,6 +88,32 @@ TEST(Uninstaller, SharedFilesGoWhenTheirLastUserGoes)
     EXPECT_TRUE(folder.Exists("uncounted.dll"));
 }
 
+// Each shared file is noted in the uninstall entry before its count is given up, so
+// that an uninstall ended part-way and run again from the entry gives up no count twice.
+TEST(Uninstaller, ReleasedSharedFilesAreNotedInTheEntryFirst)
+{
+    TestFolder folder;
+    OwnedKey owned(kTestKey);
+    const std::string entry = std::string(kTestKey) + "\\Entry";
+    CreateKey(HKEY_CURRENT_USER, entry);
+    const std::string first = folder / "first.dll", second = folder / "second.dll";
+    folder.WriteRaw("first.dll", "library");
+    folder.WriteRaw("second.dll", "library");
+    SetCount(first, 2);
+    SetCount(second, 1);
+    UninstallPlan plan = PlanOf({{StepKind::ReleaseSharedFile, first}, {StepKind::ReleaseSharedFile, second}});
+    plan.releaseNotes = "HKCU," + entry;
+    CarryOut(plan, nullptr);
+    EXPECT_EQ(1, Count(first));
+    EXPECT_FALSE(folder.Exists("second.dll"));
+    char notes[1024] = {};
+    DWORD type = 0, size = sizeof notes;
+    ASSERT_EQ(ERROR_SUCCESS, SHGetValueA(HKEY_CURRENT_USER, entry.c_str(), "SetupLogReleased", &type, notes, &size));
+    EXPECT_EQ(static_cast<DWORD>(REG_MULTI_SZ), type);
+    EXPECT_EQ(first + std::string(1, '\0') + second + std::string(2, '\0'), std::string(notes, size));
+    SHDeleteValueA(HKEY_LOCAL_MACHINE, kSharedDlls, first.c_str());
+}
+
 TEST(Uninstaller, KeysWithKeysBelowThemStay)
 {
     OwnedKey owned(kTestKey);
