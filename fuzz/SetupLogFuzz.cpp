@@ -270,12 +270,15 @@ private:
             CheckPath(t, false);
             break;
         }
-        case StepKind::RemoveFolder: {
-            // Or a folder that held a released shared file, or one above it.
-            bool holdsReleased = false;
-            for (const std::string& file : released_) holdsReleased = holdsReleased || AtOrInside(file, Upper(t));
-            FUZZ_CHECK(NamedIn({LogSection::AppFolders, LogSection::AppDir}, t) || holdsReleased,
-                       "a folder the log does not name: " + t);
+        case StepKind::RemoveFolder:
+            FUZZ_CHECK(NamedIn({LogSection::AppFolders, LogSection::AppDir}, t), "a folder the log does not name: " + t);
+            CheckPath(t, true);
+            break;
+        case StepKind::RemoveEmptyFolder: {
+            // A folder above a released shared file or above the target folder.
+            bool above = AtOrInside(Upper(kAppDir), Upper(t));
+            for (const std::string& file : released_) above = above || AtOrInside(file, Upper(t));
+            FUZZ_CHECK(above, "an empty folder above nothing removed: " + t);
             CheckPath(t, true);
             break;
         }

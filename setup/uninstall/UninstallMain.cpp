@@ -6,7 +6,7 @@
 //     /plan  prints what would be removed and what is refused; removes nothing
 //
 // Exit codes: 0 removed, 1 the user said No, 2 no uninstall information, 3 parts
-// stayed or entries were refused.
+// stayed or entries were refused, 32 (silent) programs running from the target folder.
 #include "Handles.h"
 #include "IniFile.h"
 #include "ReplaceFile.h"
@@ -22,6 +22,9 @@
 namespace {
 
 const char kCleanupOption[] = "/cleanup";
+// Tests end a silent uninstall after this many steps, the hard way, as a power cut or
+// the task manager would: a second run from the uninstall entry must finish the job.
+const char kEndAfterStepsVariable[] = "KV_UNINSTALL_END_AFTER";
 // How long the copy that removes the uninstaller waits for it to end.
 const DWORD kCleanupWaitMs = 60 * 1000;
 
@@ -75,7 +78,9 @@ bool StartCleanupCopy(const std::vector<PlanStep>& afterExit)
     std::string command = Quoted(copy) + " " + kCleanupOption + " " +
                           std::to_string(reinterpret_cast<UINT_PTR>(parent.Get()));
     for (const PlanStep& step : afterExit)
-        command += std::string(" ") + (step.kind == StepKind::RemoveFolder ? "D" : "F") + Quoted(step.target);
+        command += std::string(" ") +
+                   (step.kind == StepKind::RemoveFolder ? "D" : step.kind == StepKind::RemoveEmptyFolder ? "E" : "F") +
+                   Quoted(step.target);
     STARTUPINFOA startup = {};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process = {};
@@ -88,7 +93,8 @@ bool StartCleanupCopy(const std::vector<PlanStep>& afterExit)
     return true;
 }
 
-// The copy's part: args are the parent's handle, then F"file" and D"folder" steps.
+// The copy's part: args are the parent's handle, then F"file", D"folder" and
+// E"folder removed only when empty" steps.
 int Cleanup(const std::vector<std::string>& args)
 {
     if (args.size() < 3)
@@ -102,7 +108,10 @@ int Cleanup(const std::vector<std::string>& args)
         std::string path = args[i].substr(1);
         if (path.size() >= 2 && path.front() == '"' && path.back() == '"')
             path = path.substr(1, path.size() - 2);
-        steps.push_back({args[i][0] == 'D' ? StepKind::RemoveFolder : StepKind::RemoveFile, path});
+        const char kind = args[i][0];
+        steps.push_back({kind == 'D' ? StepKind::RemoveFolder
+                                     : kind == 'E' ? StepKind::RemoveEmptyFolder : StepKind::RemoveFile,
+                         path});
     }
     // The ended program's file may stay locked for a moment.
     UninstallOutcome outcome;
@@ -178,7 +187,14 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
 
     UninstallOutcome outcome;
     if (silent) {
-        outcome = CarryOut(plan, nullptr);
+        char endAfter[16] = {};
+        const size_t steps = GetEnvironmentVariableA(kEndAfterStepsVariable, endAfter, sizeof endAfter)
+                                 ? std::strtoul(endAfter, nullptr, 10)
+                                 : 0;
+        outcome = CarryOut(plan, [steps](size_t done) {
+            if (done == steps)
+                TerminateProcess(GetCurrentProcess(), 99);
+        });
     } else if (!RunUninstallDialog(instance, plan, outcome)) {
         return 1;
     }

@@ -65,15 +65,26 @@ public:
         // The log and the uninstaller go last, each with the folders that hold it, and
         // the uninstall entry and the UserData key after the log: an uninstall that is
         // ended before has its entry still, and a second run from it finishes the job.
-        std::vector<PlanStep> holdingLog, holdingSelf;
+        std::vector<PlanStep> holdingLog, holdingSelf, plain;
         for (const PlanStep& folder : folders_) {
             if (hasSelf_ && IsInsideFolder(context_.uninstallerPath, folder.target))
                 holdingSelf.push_back(folder);
             else if (hasLog_ && IsInsideFolder(context_.logPath, folder.target))
                 holdingLog.push_back(folder);
             else
-                plan_.steps.push_back(folder);
+                plain.push_back(folder);
         }
+        // A target folder that another product's log named as made (a maker's folder
+        // above its products) goes with the last of them, once empty.
+        const std::string target = FolderOf(context_.logPath);
+        for (std::vector<PlanStep>* group : {&holdingSelf, &holdingLog, &plain}) {
+            const bool removesTarget = std::any_of(group->begin(), group->end(), [&](const PlanStep& folder) {
+                return folder.kind == StepKind::RemoveFolder && SameFoldedText(folder.target, target);
+            });
+            if (removesTarget)
+                AddEmptyLevelsAbove(target, *group);
+        }
+        plan_.steps.insert(plan_.steps.end(), plain.begin(), plain.end());
         if (hasLog_)
             plan_.steps.push_back({StepKind::RemoveLog, context_.logPath});
         plan_.steps.insert(plan_.steps.end(), holdingLog.begin(), holdingLog.end());
@@ -95,6 +106,9 @@ public:
             AddOwnKey(key);
         if (ownKeys_.empty())
             return;
+        // The product's UserData levels may have gone already, and the installer's keys
+        // above them not.
+        removesUserData_ = true;
         plan_.steps.insert(plan_.steps.end(), ownKeys_.begin(), ownKeys_.end());
         if (removesUserData_) {
             for (const char* key : kInstallerKeys)
@@ -271,15 +285,8 @@ private:
     // it is empty, whichever product is removed last.
     void AddFoldersOfReleasedFiles()
     {
-        auto& done = done_[static_cast<int>(StepKind::RemoveFolder)];
-        for (const std::string& file : released_) {
-            for (std::string folder = FolderOf(file); folder.size() > 3; folder = FolderOf(folder)) {
-                if (!PathProblemOf(folder, RemovalKind::Folder).empty())
-                    break;
-                if (done.insert(FoldedText(folder)).second)
-                    folders_.push_back({StepKind::RemoveFolder, folder});
-            }
-        }
+        for (const std::string& file : released_)
+            AddEmptyLevelsAbove(file, folders_);
         // Inner folders before outer ones: the deeper first, the log's order kept otherwise.
         if (!released_.empty()) {
             std::stable_sort(folders_.begin(), folders_.end(), [](const PlanStep& a, const PlanStep& b) {
@@ -289,12 +296,24 @@ private:
         }
     }
 
+    // The folders above path, innermost first, up to one the rules keep.
+    void AddEmptyLevelsAbove(const std::string& path, std::vector<PlanStep>& folders)
+    {
+        auto& done = done_[static_cast<int>(StepKind::RemoveFolder)];
+        for (std::string folder = FolderOf(path); folder.size() > 3; folder = FolderOf(folder)) {
+            if (!PathProblemOf(folder, RemovalKind::Folder).empty())
+                break;
+            if (done.insert(FoldedText(folder)).second)
+                folders.push_back({StepKind::RemoveEmptyFolder, folder});
+        }
+    }
+
     const IniFile& log_;
     const PlanContext& context_;
     UninstallPlan& plan_;
     std::unordered_set<std::string> installed_;
     std::unordered_set<std::string> createdKeys_;
-    std::unordered_set<std::string> done_[9];
+    std::unordered_set<std::string> done_[10];
     std::vector<PlanStep> folders_;
     std::vector<PlanStep> ownKeys_;
     std::vector<std::string> released_;
@@ -315,6 +334,7 @@ const char* StepName(StepKind kind)
     case StepKind::RemoveFolder: return "remove-folder";
     case StepKind::RemoveSelf: return "remove-self";
     case StepKind::RemoveEmptyKey: return "remove-empty-key";
+    case StepKind::RemoveEmptyFolder: return "remove-empty-folder";
     }
     return "?";
 }

@@ -18,6 +18,8 @@ enum class StepKind {
     RemoveFolder,       // only when empty
     RemoveSelf,         // the running uninstaller, once it has ended
     RemoveEmptyKey,     // the installer's own shared keys, only when nothing is left in them
+    RemoveEmptyFolder,  // a folder the log does not name (above a released shared file or
+                        // the target folder), only when empty; one that stays is no failure
 };
 
 struct PlanStep {

@@ -172,7 +172,7 @@ public:
         }
     }
 
-    void Folder(const std::string& path)
+    void Folder(const std::string& path, bool report = true)
     {
         const std::string link = LinkOnTheWay(path);
         if (!link.empty()) {
@@ -185,6 +185,8 @@ public:
         // A folder that waits for a file in use goes at the same restart.
         if (waitingFolders_.count(path) && DeleteAtRestart(path, family_))
             return;
+        if (!report)
+            return;
         Keep(path, attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) ? "not empty"
                                                                                                  : "not a folder");
     }
@@ -196,7 +198,8 @@ public:
     void ScheduleWaiting(const std::vector<PlanStep>& steps)
     {
         for (const PlanStep& step : steps) {
-            if (step.kind == StepKind::RemoveFolder && waitingFolders_.count(step.target))
+            if ((step.kind == StepKind::RemoveFolder || step.kind == StepKind::RemoveEmptyFolder) &&
+                waitingFolders_.count(step.target))
                 DeleteAtRestart(step.target, family_);
         }
     }
@@ -268,8 +271,8 @@ void RemovePaths(const std::vector<PlanStep>& steps, UninstallOutcome& outcome)
 {
     Remover remover(outcome);
     for (const PlanStep& step : steps) {
-        if (step.kind == StepKind::RemoveFolder)
-            remover.Folder(step.target);
+        if (step.kind == StepKind::RemoveFolder || step.kind == StepKind::RemoveEmptyFolder)
+            remover.Folder(step.target, step.kind == StepKind::RemoveFolder);
         else
             remover.File(step.target);
     }
@@ -325,6 +328,9 @@ UninstallOutcome CarryOut(const UninstallPlan& plan, const std::function<void(si
             break;
         case StepKind::RemoveFolder:
             remover.Folder(step.target);
+            break;
+        case StepKind::RemoveEmptyFolder:
+            remover.Folder(step.target, false);
             break;
         case StepKind::RemoveSelf:
             break;

@@ -75,6 +75,9 @@ TEST(UninstallPlan, LogAsSetupWritesItIsUndoneInOrderWithTheLogAndTheUninstaller
     real.RecordFolder("C:\\WINDOWS\\Start Menu\\Programs\\Tool");
     real.RecordApplicationFile("C:\\WINDOWS\\Start Menu\\Programs\\Tool\\Tool.lnk");
     PlanContext context = Trusting(real.Text());
+    char temp[MAX_PATH];
+    GetTempPathA(MAX_PATH, temp);
+    context.keptFolders.push_back(WithoutTrailingBackslash(temp));
     context.logPath = app + "\\setup.log";
     context.uninstallerPath = app + "\\uninstall.exe";
     const UninstallPlan plan = PlanUninstall(real.Text(), context);
@@ -98,7 +101,7 @@ TEST(UninstallPlan, LogAsSetupWritesItIsUndoneInOrderWithTheLogAndTheUninstaller
                   "remove-file " + app + "\\stop.exe",
                   "remove-folder C:\\WINDOWS\\Start Menu\\Programs\\Tool",
                   "remove-folder C:\\Common\\Maker",
-                  "remove-folder C:\\Common",
+                  "remove-empty-folder C:\\Common",
                   "remove-log " + app + "\\setup.log",
                   "remove-key HKLM,SOFTWARE\\Oltrane\\Instorra\\UserData\\Tool Co\\Tool\\1.0",
                   "remove-key HKLM,SOFTWARE\\Oltrane\\Instorra\\UserData\\Tool Co\\Tool",
@@ -354,6 +357,7 @@ TEST(UninstallPlan, ASharedFileReleasedByAnEarlierRunIsNotReleasedAgain)
     const std::vector<std::string> lines = Described(plan);
     EXPECT_FALSE(Holds(lines, "release-shared C:\\Common\\Maker\\shared.dll"));
     EXPECT_TRUE(Holds(lines, "remove-folder C:\\Common\\Maker"));
+    EXPECT_TRUE(Holds(lines, "remove-empty-folder C:\\Common"));
     EXPECT_EQ(std::vector<std::string>{"C:\\Common\\Maker\\shared.dll"}, plan.releasedBefore);
     EXPECT_EQ("HKLM,SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Tool", plan.releaseNotes);
 }
@@ -414,7 +418,7 @@ TEST(UninstallPlan, DamagedLogsPlanNoMoreThanTheirGoodEntries)
     EXPECT_EQ((std::vector<std::string>{"trust all: setup.log is as setup wrote it",
                                         "run C:\\Apps\\Tool\\a.exe", "release-shared C:\\Common\\s.dll",
                                         "remove-file C:\\Apps\\Tool\\a.exe", "remove-folder C:\\Apps\\Tool",
-                                        "remove-folder C:\\Common",
+                                        "remove-empty-folder C:\\Common", "remove-empty-folder C:\\Apps",
                                         "refused [APPFILES] \x01\x02junk: not a full path",
                                         "refused [APPDIR] rubbish: not a full path"}),
               Described(plan));
