@@ -1,6 +1,7 @@
 // uninstall.exe from the command line: the plan printed with nothing removed, and
 // what it does without a log.
 #include "ProgramRunner.h"
+#include "Robot.h"
 #include "TestFolder.h"
 
 #include <gtest/gtest.h>
@@ -100,6 +101,96 @@ TEST(UninstallProgram, SilentWithAProgramRunningFromTheFolderRemovesNothing)
     // Once it has ended, everything goes.
     EXPECT_EQ(0u, RunUninstaller(folder, "/S \"" + log + "\"", output));
     EXPECT_FALSE(folder.Exists("App"));
+}
+
+// A program started from the folder, running until it is ended.
+class RunningProgram {
+public:
+    explicit RunningProgram(const std::string& path)
+    {
+        std::string command = "\"" + path + "\" wait --class KvNoSuchWindowClass --timeout 60";
+        STARTUPINFOA startup{};
+        startup.cb = sizeof startup;
+        started_ = CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info_);
+    }
+    ~RunningProgram() { End(); }
+    bool Started() const { return started_ != FALSE; }
+    void End()
+    {
+        if (!started_)
+            return;
+        TerminateProcess(info_.hProcess, 1);
+        WaitForSingleObject(info_.hProcess, 10000);
+        CloseHandle(info_.hThread);
+        CloseHandle(info_.hProcess);
+        started_ = FALSE;
+    }
+
+private:
+    PROCESS_INFORMATION info_{};
+    BOOL started_ = FALSE;
+};
+
+// The uninstaller with its window: the running program is named in a question that
+// Cancel ends with nothing removed, and Retry, once the program has ended, goes on to
+// the uninstaller's own question.
+TEST(UninstallProgram, TheUserIsAskedToCloseRunningProgramsFirst)
+{
+    TestFolder folder;
+    CreateDirectoryA((folder / "App").c_str(), nullptr);
+    const std::string program = folder / "App\\Waiting.exe";
+    ASSERT_TRUE(CopyFileA(WinePath(ROBOT_EXE_PATH).c_str(), program.c_str(), FALSE));
+    const std::string log = folder / "App\\setup.log";
+    folder.WriteLines("App\\setup.log", {"[COMMON]", "Application_Name=Tool", "[APPFILES]", program, log, "[APPDIR]",
+                                         folder / "App"});
+    RunningProgram running(program);
+    ASSERT_TRUE(running.Started());
+
+    for (const int answer : {IDCANCEL, IDRETRY}) {
+        SCOPED_TRACE(answer == IDCANCEL ? "Cancel" : "Retry");
+        std::string command = "\"" + WinePath(UNINSTALL_EXE_PATH) + "\" \"" + log + "\"";
+        STARTUPINFOA startup{};
+        startup.cb = sizeof startup;
+        PROCESS_INFORMATION info{};
+        ASSERT_TRUE(CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info));
+        robot::WindowQuery question = robot::ByClass("#32770");
+        question.processId = info.dwProcessId;
+        HWND box = robot::WaitForWindow(question, 20000);
+        EXPECT_NE(nullptr, box);
+        // The box exists before its texts are in: wait for them.
+        std::string text;
+        for (DWORD start = GetTickCount(); box && GetTickCount() - start < 20000; Sleep(50)) {
+            text.clear();
+            for (const robot::ControlInfo& control : robot::ListControls(box))
+                text += control.text + "\n";
+            if (IsWindowVisible(box) && text.find(program) != std::string::npos)
+                break;
+        }
+        EXPECT_NE(std::string::npos, text.find("Please close these programs before Tool is removed:")) << text;
+        EXPECT_NE(std::string::npos, text.find(program)) << text;
+        if (answer == IDRETRY) {
+            running.End();
+            EXPECT_TRUE(robot::PressControl(box, IDRETRY));
+            // The uninstaller's own question follows: No leaves everything.
+            robot::WindowQuery dialog = robot::ByCaption("Remove Tool");
+            dialog.processId = info.dwProcessId;
+            HWND window = robot::WaitForWindow(dialog, 20000);
+            EXPECT_NE(nullptr, window);
+            EXPECT_TRUE(robot::PressControl(window, IDNO));
+        } else {
+            EXPECT_TRUE(robot::PressControl(box, IDCANCEL));
+        }
+        DWORD code = STILL_ACTIVE;
+        if (WaitForSingleObject(info.hProcess, 20000) == WAIT_OBJECT_0)
+            GetExitCodeProcess(info.hProcess, &code);
+        else
+            TerminateProcess(info.hProcess, 1);
+        CloseHandle(info.hThread);
+        CloseHandle(info.hProcess);
+        EXPECT_EQ(1u, code);
+        EXPECT_TRUE(folder.Exists("App\\setup.log"));
+        EXPECT_TRUE(folder.Exists("App\\Waiting.exe"));
+    }
 }
 
 }  // namespace
