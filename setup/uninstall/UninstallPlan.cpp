@@ -377,7 +377,8 @@ void ReadInstallation(const std::string& folder, PlanContext& context)
             std::string command = ReadText(entry.Get(), "UninstallString");
             if (command.size() >= 2 && command.front() == '"')
                 command = command.substr(1, command.find('"', 1) - 1);
-            if (!SameFoldedText(FolderOf(command), folder))
+            // A target folder given with a trailing backslash leaves two in the command.
+            if (!SameFoldedText(WithoutTrailingBackslash(FolderOf(command)), folder))
                 continue;
             context.ownKeys.push_back(std::string("HKLM,") + kUninstallKey + "\\" + name);
             const std::string digest = ReadText(entry.Get(), kLogDigestValue);
