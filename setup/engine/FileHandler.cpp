@@ -70,13 +70,6 @@ std::string FolderOfFile(const std::string& target) {
 
 }  // namespace
 
-bool RemovalCheck::Allows(const std::string& path, RemovalKind kind, bool report) const {
-    const std::string problem = RemovalProblem(path, kind, folders_);
-    if (problem.empty()) return true;
-    if (report) errors_.Add("Cannot install " + problem + ": ", path);
-    return false;
-}
-
 bool FolderHandler::Allowed(const std::string& path, bool report) const {
     if (!check_) return true;
     for (const std::string& level : MissingLevels(path))

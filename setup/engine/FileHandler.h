@@ -13,19 +13,6 @@
 
 #include <string>
 
-// The rule setup shares with the uninstaller: what the uninstaller would refuse to
-// remove is not made, and an error.log line says why.
-class RemovalCheck {
-public:
-    RemovalCheck(MachineFolders folders, ErrorLog& errors) : folders_(std::move(folders)), errors_(errors) {}
-    // True when path may be made; otherwise the line is added (when report is set).
-    bool Allows(const std::string& path, RemovalKind kind, bool report) const;
-
-private:
-    MachineFolders folders_;
-    ErrorLog& errors_;
-};
-
 class FolderHandler : public RecordHandler {
 public:
     explicit FolderHandler(InstallLog& log) : log_(log) {}

@@ -212,6 +212,7 @@ void InstallWorker::Install() {
     {
         ShortcutHandler shortcuts([this](std::string& text) { config_.ExpandVariables(text); }, log, errors,
                                   statusText_);
+        shortcuts.SetRemovalCheck(&removal);
         ProcessSection("SHORTCUTS", shortcuts);
     }
     IniFileHandler ini(errors);

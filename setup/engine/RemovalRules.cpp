@@ -262,6 +262,16 @@ std::string RemovalProblem(const std::string& path, RemovalKind kind, const Mach
     return std::string();
 }
 
+bool RemovalCheck::Allows(const std::string& path, RemovalKind kind, bool report) const
+{
+    const std::string problem = RemovalProblem(path, kind, folders_);
+    if (problem.empty())
+        return true;
+    if (report)
+        errors_.Add("Cannot install " + problem + ": ", path);
+    return false;
+}
+
 std::string KeyRemovalProblem(const std::string& entry,
                               const std::function<bool(const std::string&)>& createdByInstallation)
 {

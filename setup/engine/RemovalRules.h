@@ -3,6 +3,8 @@
 // refuse to remove, and nothing it installs is left behind for ever.
 #pragma once
 
+#include "ErrorLog.h"
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -41,6 +43,19 @@ std::string RemovalProblem(const std::string& path, RemovalKind kind, const Mach
 // made the class.
 std::string KeyRemovalProblem(const std::string& entry,
                               const std::function<bool(const std::string&)>& createdByInstallation);
+
+// The rule as setup applies it: what the uninstaller would refuse to remove is not
+// made, and an error.log line says why.
+class RemovalCheck {
+public:
+    RemovalCheck(MachineFolders folders, ErrorLog& errors) : folders_(std::move(folders)), errors_(errors) {}
+    // True when path may be made; otherwise the line is added (when report is set).
+    bool Allows(const std::string& path, RemovalKind kind, bool report) const;
+
+private:
+    MachineFolders folders_;
+    ErrorLog& errors_;
+};
 
 // Path helpers, ASCII case ignored as the file system does.
 std::string FoldedText(const std::string& text);

@@ -442,7 +442,9 @@ TEST_F(Package, RecordsTheUninstallerWouldRefuseAreNotInstalled) {
                         "1,readme.txt,%AppDir%\\..\\kv-readme.txt",
                         "[SYSTEM_FILES]", "5,New.dll,%WinSysDir%\\kv-uncounted.dll",
                         "[REGISTRY_ENTRIES]", "key,HKLM,SYSTEM\\KvInstallRefused",
-                        "key,HKCR,txtfile\\shell\\KvInstallRefused", "key,HKCU,Software\\KvInstallE2E"}));
+                        "key,HKCR,txtfile\\shell\\KvInstallRefused", "key,HKCU,Software\\KvInstallE2E",
+                        "[SHORTCUTS]", "s,%WinDir%\\kv-refused,%AppDir%\\readme.txt",
+                        "i,%AppDir%\\..\\KvOutside\\Site,http://example.com/"}));
     {
         SetupConfig config(t);
         ProgressPage page;
@@ -469,7 +471,10 @@ TEST_F(Package, RecordsTheUninstallerWouldRefuseAreNotInstalled) {
                      "Cannot install a key the system keeps: HKLM,SYSTEM\\KvInstallRefused",
                      "Cannot create key:SYSTEM\\KvInstallRefused",
                      "Cannot install a key the system shares: HKCR,txtfile\\shell\\KvInstallRefused",
-                     "Cannot create key:txtfile\\shell\\KvInstallRefused"}));
+                     "Cannot create key:txtfile\\shell\\KvInstallRefused",
+                     "Cannot install a file in the Windows folder: " + std::string(windows) + "\\kv-refused.lnk",
+                     "Cannot install an empty, \".\" or \"..\" part: " + target_ + "\\..\\KvOutside\\Site.url"}));
+    EXPECT_FALSE(FileExists(std::string(windows) + "\\kv-refused.lnk"));
     const std::string log = ReadFileText(target_ + "\\setup.log");
     for (const char* part : {"KvOutside", "kv-readme", "kv-uncounted", "KvInstallRefused", ".."})
         EXPECT_EQ(log.find(part), std::string::npos) << part;
