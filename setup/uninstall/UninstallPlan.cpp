@@ -2,17 +2,16 @@
 // the uninstaller undoes them.
 #include "UninstallPlan.h"
 
+#include "Handles.h"
 #include "IniFile.h"
 #include "InstallLog.h"
 #include "RecordFields.h"
-#include "Handles.h"
 #include "Sha256.h"
 
 #include <windows.h>
 #include <shlobj.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstring>
 #include <unordered_set>
 
@@ -339,7 +338,7 @@ const char* StepName(StepKind kind)
     return "?";
 }
 
-// The values of a key below HKLM, or empty texts.
+// A text value of key; empty when it is missing or no text.
 std::string ReadText(HKEY key, const char* name)
 {
     char data[1024] = {};

@@ -195,6 +195,41 @@ TEST_F(RoundTrip, KorvaneInstalledTwiceIsRemovedWithNothingLeftBehind)
     ExpectAsBefore();
 }
 
+// Setup started again over an installed Korvane and the reinstall question answered
+// No: the second run goes over the first into the same folder, and one uninstall
+// removes what both made.
+TEST_F(RoundTrip, ReinstallQuestionsNoInstallsOverKorvaneAndOneUninstallRemovesBoth)
+{
+    KorvaneTraces traces;
+    WizardRun first, again;
+    first.UseRealPackage();
+    first.SetIniLine("SetupType", "1");
+    again.UseRealPackage();
+    for (const char* page : {"SplashWindow", "SetupWindow", "LanguageDialog", "WelcomeDialog", "LicenseDialog",
+                             "ReadmeDialog", "UserInfoDialog", "TargetDirectoryDialog", "ProgramGroupDialog"})
+        again.SetIniLine(page, "No");
+    again.SetIniLine("Show_RunApplication_Checked", "No");
+    Ignore(first.Folder().Path());
+    Ignore(again.Folder().Path());
+    TakeBefore();
+    ASSERT_TRUE(first.Start());
+    ASSERT_EQ(0u, first.Wait(kTimeoutMs));
+
+    ASSERT_TRUE(again.Start());
+    HWND question = again.WaitDialog("Korvane Setup", kTimeoutMs);
+    ASSERT_NE(nullptr, question);
+    ASSERT_TRUE(robot::PressControl(question, IDC_REINSTALL_NO));
+    HWND start = again.WaitDialog("Start Copying Files", kTimeoutMs);
+    ASSERT_NE(nullptr, start);
+    ASSERT_TRUE(robot::PressControl(start, IDC_NEXT));
+    HWND finish = again.WaitDialog("Setup Complete", kTimeoutMs);
+    ASSERT_NE(nullptr, finish);
+    ASSERT_TRUE(robot::PressControl(finish, IDC_FINISH));
+    ASSERT_EQ(0u, again.Wait(kTimeoutMs));
+    EXPECT_EQ(0u, UninstallThroughTheEntry("Korvane", traces.appDir));
+    ExpectAsBefore();
+}
+
 // An uninstall ended the hard way at several points (among the keys, among the files,
 // just after the log went, between the UserData key and the uninstall entry) is
 // finished by running the command of the uninstall entry again.
