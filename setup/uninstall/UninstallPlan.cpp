@@ -101,8 +101,13 @@ public:
     // is left of an uninstall ended after it removed the log.
     void PlanLeftKeys()
     {
-        for (const std::string& key : context_.ownKeys)
+        for (const std::string& key : context_.ownKeys) {
             AddOwnKey(key);
+            // The entry's name is the product's, for the window's texts.
+            const std::string entries = std::string("HKLM,") + kUninstallKey;
+            if (plan_.productName.empty() && IsInsideFolder(key, entries))
+                plan_.productName = key.substr(entries.size() + 1);
+        }
         if (ownKeys_.empty())
             return;
         // The product's UserData levels may have gone already, and the installer's keys

@@ -369,6 +369,7 @@ TEST(UninstallPlan, WithoutALogTheKeysTheMachineNamesForTheFolderAndTheUninstall
     PlanContext context = ToolMachine();
     const UninstallPlan plan = PlanUninstall("", context);
     EXPECT_FALSE(plan.hasLog);
+    EXPECT_EQ("Tool", plan.productName) << "named after its entry";
     EXPECT_EQ((std::vector<std::string>{
                   "trust only: C:\\Apps\\Tool, C:\\WINDOWS\\Start Menu\\Programs\\Tool, setup's own keys: setup.log "
                   "does not match what setup wrote",

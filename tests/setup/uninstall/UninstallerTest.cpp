@@ -158,6 +158,29 @@ TEST(Uninstaller, ReadOnlyFilesGoFilesInUseGoAtRestartAndFullFoldersStay)
         EXPECT_NE(std::string::npos, renames.find(folder / waiting + std::string(1, '\0'))) << waiting;
 }
 
+// A file in use goes at the restart and takes its folders with it, also the folder
+// that holds the uninstaller, which is removed after the uninstaller's end.
+TEST(Uninstaller, AFileLeftForTheRestartTakesTheUninstallersFolderWithIt)
+{
+    TestFolder folder;
+    PendingRenames pending(folder.Path());
+    CreateDirectoryA((folder / "App").c_str(), nullptr);
+    folder.WriteRaw("App\\Korvane.exe", "x");
+    HeldFile held(folder / "App\\Korvane.exe", FILE_SHARE_READ);
+    ASSERT_TRUE(held.Held());
+    const UninstallPlan plan = PlanOf({{StepKind::RemoveFile, folder / "App\\Korvane.exe"},
+                                       {StepKind::RemoveSelf, folder / "App\\uninstall.exe"},
+                                       {StepKind::RemoveFolder, folder / "App"}});
+    const UninstallOutcome outcome = CarryOut(plan, nullptr);
+    EXPECT_TRUE(outcome.restartNeeded);
+    const std::string renames = PendingRenames::Read();
+    const size_t file = renames.find(folder / "App\\Korvane.exe" + std::string(1, '\0'));
+    const size_t app = renames.find(folder / "App" + std::string(1, '\0'));
+    EXPECT_NE(std::string::npos, file);
+    EXPECT_NE(std::string::npos, app) << "the folder goes at the restart too";
+    EXPECT_LT(file, app) << "after the file it holds";
+}
+
 TEST(Uninstaller, StepsAfterTheUninstallersOwnAreLeftForAfterItEnds)
 {
     TestFolder folder;
