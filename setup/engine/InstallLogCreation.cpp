@@ -16,20 +16,29 @@ std::string UninstallEntryKey(const std::string& product) {
     return "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\" + product;
 }
 
-// The digest the product's uninstall entry keeps, empty when there is none.
-std::string KeptDigest(const std::string& product) {
+std::string TextValue(HKEY key, const char* name) {
+    char data[MAX_PATH * 2] = {};
+    DWORD type = 0, size = sizeof data - 1;
+    if (RegQueryValueExA(key, name, nullptr, &type, reinterpret_cast<BYTE*>(data), &size) != ERROR_SUCCESS ||
+        type != REG_SZ)
+        return std::string();
+    return data;
+}
+
+// The digest the product's uninstall entry keeps for a log in folder: empty when there
+// is none, or when the entry's uninstaller lies elsewhere (the digest is of that log).
+std::string KeptDigest(const std::string& product, const std::string& folder) {
     ScopedKey key;
     if (product.empty() ||
         RegOpenKeyExA(HKEY_LOCAL_MACHINE, UninstallEntryKey(product).c_str(), 0, KEY_QUERY_VALUE, key.Receive()) !=
             ERROR_SUCCESS)
         return std::string();
-    char data[80] = {};
-    DWORD type = 0, size = sizeof data - 1;
-    if (RegQueryValueExA(key.Get(), kLogDigestValue, nullptr, &type, reinterpret_cast<BYTE*>(data), &size) !=
-            ERROR_SUCCESS ||
-        type != REG_SZ)
+    std::string command = TextValue(key.Get(), "UninstallString");
+    if (command.size() >= 2 && command.front() == '"') command = command.substr(1, command.find('"', 1) - 1);
+    const size_t slash = command.rfind('\\');
+    if (slash == std::string::npos || !SameFoldedText(WithoutTrailingBackslash(command.substr(0, slash)), folder))
         return std::string();
-    return data;
+    return TextValue(key.Get(), kLogDigestValue);
 }
 
 // The digest goes into the uninstall entry once it exists; until then (and when the
@@ -60,8 +69,8 @@ InstallLog& SetupConfig::CreateInstallLog(bool imitation) {
         // uninstall removes both. A log someone changed is kept only inside the target
         // folder, as the uninstaller would trust it: setup's digest must never make a
         // changed entry trusted.
-        const bool matches = !earlier.empty() && SameFoldedText(KeptDigest(product), Sha256Hex(earlier));
         const std::string target = WithoutTrailingBackslash(GetAppDir());
+        const bool matches = !earlier.empty() && SameFoldedText(KeptDigest(product, target), Sha256Hex(earlier));
         log->KeepEarlier(earlier, [&](LogSection section, const std::string& entry) {
             if (matches) return true;
             return section != LogSection::RegEntry && section != LogSection::RunApps &&
