@@ -255,6 +255,9 @@ void InstallWorker::Install() {
     if (!files->ArchiveOpen()) throw FileException("setup.zip", FileErrorNotFound);
     files->ReportTo(&errors);
     FolderHandler folders(log);
+    const RemovalCheck removal(SystemMachineFolders(), errors);
+    files->SetRemovalCheck(&removal);
+    folders.SetRemovalCheck(&removal);
     const InstallCategory categories[] = {CategoryApplication, CategoryShared, CategorySystem};
     for (int group = 0; group < 3; ++group) {
         log.SetCategory(categories[group]);
@@ -272,6 +275,7 @@ void InstallWorker::Install() {
     {
         ShortcutHandler shortcuts([this](std::string& text) { config_.ExpandVariables(text); }, log, errors,
                                   statusText_);
+        shortcuts.SetRemovalCheck(&removal);
         ProcessSection("SHORTCUTS", shortcuts);
     }
     IniFileHandler ini(errors, &log);

@@ -3,6 +3,7 @@
 
 #include "Handles.h"
 #include "RecordFields.h"
+#include "RemovalRules.h"
 
 #include <cctype>
 #include <cstdlib>
@@ -162,15 +163,32 @@ bool RegistryHandler::IsOwnKey(const std::string& rootText, const std::string& p
 
 bool RegistryHandler::CreateKeyLevels(HKEY root, const std::string& rootText, const std::string& path) {
     // Keys above the key that do not exist are made too, and undone with it.
+    std::vector<std::string> missing;
     for (size_t slash = path.find('\\');; slash = path.find('\\', slash + 1)) {
         const std::string level = path.substr(0, slash);
-        if (!KeyExists(root, level)) {
-            if (!RecordAhead(log_, &InstallLog::RecordKey, rootText + "," + level, [&] { return CreateKey(root, level); }))
-                return false;
-            NoteOwnKey(rootText, level);
-        }
-        if (slash == std::string::npos) return true;
+        if (!KeyExists(root, level)) missing.push_back(rootText + "," + level);
+        if (slash == std::string::npos) break;
     }
+    // A key the uninstaller would refuse to delete is not made at all.
+    auto created = [&](const std::string& key) {
+        if (log_.Names(LogSection::RegEntry, key)) return true;
+        for (const std::string& level : missing)
+            if (SameFoldedText(level, key)) return true;
+        return false;
+    };
+    for (const std::string& level : missing) {
+        const std::string problem = KeyRemovalProblem(level, created);
+        if (!problem.empty()) {
+            errors_.Add("Cannot install " + problem + ": ", level);
+            return false;
+        }
+    }
+    for (const std::string& level : missing) {
+        const std::string keyPath = level.substr(rootText.size() + 1);
+        if (!RecordAhead(log_, &InstallLog::RecordKey, level, [&] { return CreateKey(root, keyPath); })) return false;
+        NoteOwnKey(rootText, keyPath);
+    }
+    return true;
 }
 
 void RegistryHandler::ApplyValue(HKEY root, const std::string& rootText, const std::string& path,
