@@ -7,7 +7,9 @@
 // folder, no folder the system keeps, no registry root, no key above a product's own key and
 // none of the system's own keys or classes; every step once. Inputs are planned in turn as the
 // log setup wrote (its digest kept) and as a changed one, for which every path must lie in the
-// target folder or the program group and every key be one setup writes for itself.
+// target folder or the program group and every key be one setup writes for itself. The added
+// sections under both rules: a value never in the system's settings or classes (and, of a
+// changed log, only in setup's own keys), an INI entry's file held to the path checks.
 #include "FuzzDriver.h"
 
 #include "IniFile.h"
@@ -53,6 +55,8 @@ const char* const kOwnKeys[] = {"HKLM,SOFTWARE\\Microsoft\\Windows\\CurrentVersi
                                 "HKLM,SOFTWARE\\Oltrane\\Instorra\\UserData\\Korvane Software\\Korvane\\1.0",
                                 "HKLM,SOFTWARE\\Oltrane\\Instorra\\UserData\\Korvane Software\\Korvane",
                                 "HKLM,SOFTWARE\\Oltrane\\Instorra\\UserData\\Korvane Software"};
+// An empty level of another product's UserData key, left by an uninstall that was ended.
+const char kLeftUserDataLevel[] = "HKLM,SOFTWARE\\Oltrane\\Instorra\\UserData\\Other Co";
 const char* const kInstallerKeys[] = {"HKLM,SOFTWARE\\Oltrane\\Instorra\\UserData", "HKLM,SOFTWARE\\Oltrane\\Instorra",
                                       "HKLM,SOFTWARE\\Oltrane"};
 
@@ -124,7 +128,9 @@ public:
                          "[REGDLLS]\r\n", "[RUNAPPS]\r\n", "[SHAREDFILES]\r\n", "[STDFILES]\r\n", "[COMMON]\r\n",
                          "..\\", ".\\", "\\", "\\\\", "C:\\windows\\", "C:\\WINDOWS\\system32\\", "C:\\Program Files",
                          "~1", ". ", "HKLM,", "HKCU,", "HKCR,", "HKU,", "SOFTWARE\\", "Classes\\", ",",
-                         "BeforeUninstall=", "\"", "%ProductName%", "Application_Name="};
+                         "BeforeUninstall=", "\"", "%ProductName%", "Application_Name=", "[INIENTRIES]\r\n",
+                         "[REGVALUES]\r\n", "&comma;", "Environment", "Microsoft\\Windows\\CurrentVersion\\Run,",
+                         "txtfile\\shell\\open\\command,(Default)"};
         format.Separators = "\r\n\\,";
         return format;
     }
@@ -134,6 +140,7 @@ public:
         // What the machine says is the fuzzer's to choose, input by input.
         context_.logDigests.clear();
         context_.ownKeys.assign(std::begin(kOwnKeys), std::end(kOwnKeys));
+        context_.emptyUserDataLevels = {kLeftUserDataLevel};
         char programs[MAX_PATH] = {};
         SHGetSpecialFolderPathA(nullptr, programs, CSIDL_PROGRAMS, FALSE);
         context_.trustedFolders = {kAppDir, WithoutTrailingSlash(programs) + "\\Korvane"};
@@ -164,7 +171,8 @@ public:
             // Only what the machine names for the folder: setup's keys and the uninstaller.
             for (const PlanStep& step : plan.steps) {
                 const bool own = (step.kind == StepKind::RemoveKey && IsOneOf(step.target, kOwnKeys)) ||
-                                 (step.kind == StepKind::RemoveEmptyKey && IsOneOf(step.target, kInstallerKeys)) ||
+                                 (step.kind == StepKind::RemoveEmptyKey &&
+                                  (IsOneOf(step.target, kInstallerKeys) || step.target == kLeftUserDataLevel)) ||
                                  (step.kind == StepKind::RemoveSelf && step.target == context_.uninstallerPath) ||
                                  (step.kind == StepKind::RemoveFolder && step.target == kAppDir);
                 FUZZ_CHECK(own, "without a log the plan has " + step.target);
@@ -252,7 +260,8 @@ private:
             CheckKey(t);
             break;
         case StepKind::RemoveEmptyKey:
-            FUZZ_CHECK(IsOneOf(t, kInstallerKeys), "an empty key that is not the installer's: " + t);
+            FUZZ_CHECK(IsOneOf(t, kInstallerKeys) || t == kLeftUserDataLevel,
+                       "an empty key that is not the installer's: " + t);
             break;
         case StepKind::ReleaseSharedFile:
             FUZZ_CHECK(NamedIn({LogSection::SharedFiles, LogSection::StdFiles}, t),
@@ -283,9 +292,19 @@ private:
             FUZZ_CHECK(!path.empty() && path.find("\\\\") == std::string::npos && path.front() != '\\' &&
                            path.back() != '\\',
                        "a value of no key: " + t);
+            // A changed log's value only in a key setup writes for itself.
+            bool ownKey = false;
+            for (const char* own : kOwnKeys) ownKey = ownKey || Upper(root + "," + path) == Upper(own);
+            FUZZ_CHECK(matches_ || ownKey, "a changed log's value outside setup's own keys: " + t);
             std::string below = Upper(path);
             if (root == "HKU") below.erase(0, std::min(below.size(), below.find('\\') + 1));
+            if (root == "HKCR" || AtOrInside(below, "SOFTWARE\\CLASSES")) {
+                const std::string name = root == "HKCR" ? below : below.substr(std::min(below.size(), size_t(17)));
+                for (const std::string& system : systemClasses_)
+                    FUZZ_CHECK(!AtOrInside(name, system), "a value of a class of the system: " + t);
+            }
             for (const char* settings : {"SYSTEM", "SAM", "SECURITY", "ENVIRONMENT", "CONTROL PANEL",
+                                         "SOFTWARE\\MICROSOFT\\WINDOWS NT\\CURRENTVERSION\\WINLOGON",
                                          "SOFTWARE\\MICROSOFT\\WINDOWS NT\\CURRENTVERSION\\PROFILELIST",
                                          "SOFTWARE\\MICROSOFT\\WINDOWS\\CURRENTVERSION\\EXPLORER\\SHELL FOLDERS",
                                          "SOFTWARE\\MICROSOFT\\WINDOWS\\CURRENTVERSION\\EXPLORER\\USER SHELL FOLDERS"})

@@ -1,6 +1,8 @@
 // The rules of what an installation may make and its uninstaller remove.
 #include "RemovalRules.h"
 
+#include "RecordFields.h"
+#include "RegistryHandler.h"
 #include "SetupConfig.h"
 
 #include <windows.h>
@@ -152,6 +154,14 @@ const char* const kSystemClasses[] = {
     "regfile", "http", "https", "ftp", "file", "mailto", "InternetShortcut", ".exe", ".com", ".bat", ".cmd",
     ".pif", ".scr", ".dll", ".sys", ".lnk", ".url", ".txt", ".ini", ".inf", ".reg", ".htm", ".html", ".msi", ".zip",
     ".js", ".vbs",
+};
+
+// Keys whose values are the system's or a user's own settings: besides the system's
+// own trees, logon, the environment and the control panel.
+const char* const kSettingsKeys[] = {
+    "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Winlogon",
+    "Environment",
+    "Control Panel",
 };
 
 std::string Parent(const std::string& key)
@@ -311,6 +321,65 @@ std::string KeyRemovalProblem(const std::string& entry,
         return ClassKeyProblem(below.substr(classes.size()), prefix + below.substr(0, classes.size()),
                                createdByInstallation);
     return MachineKeyProblem(below);
+}
+
+std::string ValueRemovalProblem(const std::string& entry)
+{
+    std::string rootText, path, name;
+    if (!SplitValueEntry(entry, rootText, path, name))
+        return "not a registry value";
+    if (rootText != "HKCR" && rootText != "HKCU" && rootText != "HKLM" && rootText != "HKU")
+        return "an unknown registry root";
+    if (path.empty() || path.size() > 255 * 2 || name.size() > 16383)
+        return "not a registry value";
+    for (const std::string& part : Split(path, '\\')) {
+        if (part.empty())
+            return "an empty part of a key";
+    }
+    for (char c : path + name) {
+        if (static_cast<unsigned char>(c) < 32)
+            return "characters a key cannot have";
+    }
+    std::string below = path;
+    if (rootText == "HKU") {
+        const size_t slash = path.find('\\');
+        below = slash == std::string::npos ? std::string() : path.substr(slash + 1);
+    }
+    for (const char* tree : kSystemTrees) {
+        if (IsAtOrInsideFolder(below, tree))
+            return "a value of the system's settings";
+    }
+    for (const char* settings : kSettingsKeys) {
+        if (IsAtOrInsideFolder(below, settings))
+            return "a value of the system's settings";
+    }
+    // A value in a class every program relies on ("txtfile"'s command) changes every
+    // file of that type; a value in another class is the installation's to undo.
+    std::string classPath;
+    const std::string classes = "SOFTWARE\\Classes\\";
+    if (rootText == "HKCR")
+        classPath = path;
+    else if (below.size() > classes.size() && SameFoldedText(below.substr(0, classes.size()), classes))
+        classPath = below.substr(classes.size());
+    for (const char* system : kSystemClasses) {
+        if (!classPath.empty() && IsAtOrInsideFolder(classPath, system))
+            return "a value of a class the system shares";
+    }
+    return std::string();
+}
+
+std::string IniEntryRemovalProblem(const std::string& entry, const MachineFolders& folders)
+{
+    std::vector<std::string> fields = SplitRecord(entry);
+    if (fields.size() < 2 || fields.size() > 3 || fields[1].empty() || (fields.size() == 3 && fields[2].empty()))
+        return "not an INI section or key";
+    for (size_t n = 1; n < fields.size(); ++n) {
+        for (char c : fields[n]) {
+            if (static_cast<unsigned char>(c) < 32 || c == '[' || c == ']' || (n == 2 && c == '='))
+                return "not an INI section or key";
+        }
+    }
+    return RemovalProblem(fields[0], RemovalKind::File, folders);
 }
 
 namespace {

@@ -44,6 +44,16 @@ std::string RemovalProblem(const std::string& path, RemovalKind kind, const Mach
 std::string KeyRemovalProblem(const std::string& entry,
                               const std::function<bool(const std::string&)>& createdByInstallation);
 
+// Why the [REGVALUES] entry "ROOT,key,name" cannot be a value an installation added
+// and its uninstaller removes; empty when it can. No value of the system's or a user's
+// settings (the system's own keys, the profile list, shell folders, the environment,
+// the control panel, logon) nor of a class every program relies on, whatever a log says.
+std::string ValueRemovalProblem(const std::string& entry);
+
+// Why the [INIENTRIES] entry "file,section[,key]" cannot be one an installation added;
+// empty when it can. The file is held to the rule of a file the installation made.
+std::string IniEntryRemovalProblem(const std::string& entry, const MachineFolders& folders);
+
 // The rule as setup applies it: what the uninstaller would refuse to remove is not
 // made, and an error.log line says why.
 class RemovalCheck {
@@ -51,6 +61,9 @@ public:
     RemovalCheck(MachineFolders folders, ErrorLog& errors) : folders_(std::move(folders)), errors_(errors) {}
     // True when path may be made; otherwise the line is added (when report is set).
     bool Allows(const std::string& path, RemovalKind kind, bool report) const;
+    // The same for the INI file a record would make or add entries to.
+    bool AllowsIniFile(const std::string& file, bool report) const { return Allows(file, RemovalKind::File, report); }
+    const MachineFolders& Folders() const { return folders_; }
 
 private:
     MachineFolders folders_;

@@ -55,6 +55,9 @@ void ShortcutHandler::Apply(const std::string& record) {
     char kind = type.empty() ? '\0' : type[0];
     if ((kind == 's' || kind == 'i' || kind == 'w') && !Allowed(path + (kind == 's' ? ".lnk" : ".url"), folder)) return;
     if (!EnsureFolder(folder)) errors_.Add("can't make dir for shortcut:", folder);
+    bool known = false;
+    for (const std::string& made : folders_) known = known || SameFoldedText(made, folder);
+    if (!known && !folder.empty()) folders_.push_back(folder);
 
     if (kind == 's') {
         std::string target = fields[2];

@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 class ShortcutHandler : public RecordHandler {
 public:
@@ -29,6 +30,8 @@ public:
     // Shortcuts whose file or new folders the uninstaller would refuse are skipped
     // (check may be null).
     void SetRemovalCheck(const RemovalCheck* check) { check_ = check; }
+    // The folders the handler put shortcuts into, each once.
+    const std::vector<std::string>& Folders() const { return folders_; }
 
 private:
     bool Allowed(const std::string& file, const std::string& folder) const;
@@ -44,4 +47,5 @@ private:
     ErrorLog& errors_;
     HWND statusText_;
     const RemovalCheck* check_ = nullptr;
+    std::vector<std::string> folders_;
 };

@@ -40,64 +40,6 @@ bool IsSetupsOwnKey(const std::string& entry)
            IsInsideFolder(entry, std::string("HKLM,") + kUserDataKeyPath);
 }
 
-// Keys whose values are the system's or a user's own settings: no value in them is
-// removed, whatever the log says.
-const char* const kKeysOfSettings[] = {
-    "SYSTEM",
-    "SAM",
-    "SECURITY",
-    "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\ProfileList",
-    "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Winlogon",
-    "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders",
-    "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders",
-    "Environment",
-    "Control Panel",
-};
-
-// Why the [REGVALUES] entry is not a value the installation may have added.
-std::string ValueProblem(const std::string& entry)
-{
-    std::string rootText, path, name;
-    if (!SplitValueEntry(entry, rootText, path, name))
-        return "not a registry value";
-    if (rootText != "HKCR" && rootText != "HKCU" && rootText != "HKLM" && rootText != "HKU")
-        return "an unknown registry root";
-    if (path.empty() || path.size() > 255 * 2 || name.size() > 16383)
-        return "not a registry value";
-    if (path.front() == '\\' || path.back() == '\\' || path.find("\\\\") != std::string::npos)
-        return "an empty part of a key";
-    for (char c : path + name) {
-        if (static_cast<unsigned char>(c) < 32)
-            return "characters a key cannot have";
-    }
-    std::string below = path;
-    if (rootText == "HKU") {
-        const size_t slash = path.find('\\');
-        below = slash == std::string::npos ? std::string() : path.substr(slash + 1);
-    }
-    for (const char* settings : kKeysOfSettings) {
-        if (IsAtOrInsideFolder(below, settings))
-            return "a value of the system's settings";
-    }
-    return std::string();
-}
-
-// Why the [INIENTRIES] entry is not a section or key an installation may have added.
-std::string IniEntryProblem(const std::string& entry, std::string& file)
-{
-    std::vector<std::string> fields = SplitRecord(entry);
-    if (fields.size() < 2 || fields.size() > 3 || fields[1].empty() || (fields.size() == 3 && fields[2].empty()))
-        return "not an INI section or key";
-    for (size_t n = 1; n < fields.size(); ++n) {
-        for (char c : fields[n]) {
-            if (static_cast<unsigned char>(c) < 32 || c == '[' || c == ']' || (n == 2 && c == '='))
-                return "not an INI section or key";
-        }
-    }
-    file = fields[0];
-    return std::string();
-}
-
 class Planner {
 public:
     Planner(const IniFile& log, const PlanContext& context, UninstallPlan& plan)
@@ -149,10 +91,8 @@ public:
             plan_.steps.push_back({StepKind::RemoveLog, context_.logPath});
         plan_.steps.insert(plan_.steps.end(), holdingLog.begin(), holdingLog.end());
         plan_.steps.insert(plan_.steps.end(), ownKeys_.begin(), ownKeys_.end());
-        if (removesUserData_) {
-            for (const char* key : kInstallerKeys)
-                plan_.steps.push_back({StepKind::RemoveEmptyKey, key});
-        }
+        if (removesUserData_)
+            AddInstallerKeys();
         if (hasSelf_)
             plan_.steps.push_back({StepKind::RemoveSelf, context_.uninstallerPath});
         plan_.steps.insert(plan_.steps.end(), holdingSelf.begin(), holdingSelf.end());
@@ -175,10 +115,8 @@ public:
         // above them not.
         removesUserData_ = true;
         plan_.steps.insert(plan_.steps.end(), ownKeys_.begin(), ownKeys_.end());
-        if (removesUserData_) {
-            for (const char* key : kInstallerKeys)
-                plan_.steps.push_back({StepKind::RemoveEmptyKey, key});
-        }
+        if (removesUserData_)
+            AddInstallerKeys();
         const std::string folder = FolderOf(context_.logPath);
         if (SameFoldedText(FolderOf(context_.uninstallerPath), folder)) {
             plan_.steps.push_back({StepKind::RemoveSelf, context_.uninstallerPath});
@@ -251,6 +189,17 @@ private:
         return problem;
     }
 
+    // A value of a changed log is trusted only in a key setup writes for itself.
+    std::string ValueProblemOf(const std::string& entry) const
+    {
+        std::string problem = ValueRemovalProblem(entry);
+        std::string rootText, path, name;
+        if (problem.empty() && !plan_.logMatches &&
+            !(SplitValueEntry(entry, rootText, path, name) && OwnKey(rootText + "," + path)))
+            problem = "not in a key setup writes for itself, and setup.log was changed";
+        return problem;
+    }
+
     void CollectInstalledFiles()
     {
         for (LogSection section : {LogSection::SharedFiles, LogSection::StdFiles, LogSection::AppFiles}) {
@@ -289,6 +238,16 @@ private:
         }
     }
 
+    void AddInstallerKeys()
+    {
+        for (const std::string& level : context_.emptyUserDataLevels) {
+            if (IsInsideFolder(level, std::string("HKLM,") + kUserDataKeyPath))
+                plan_.steps.push_back({StepKind::RemoveEmptyKey, level});
+        }
+        for (const char* key : kInstallerKeys)
+            plan_.steps.push_back({StepKind::RemoveEmptyKey, key});
+    }
+
     void AddOwnKey(const std::string& entry)
     {
         ownKeys_.push_back({StepKind::RemoveKey, entry});
@@ -304,16 +263,14 @@ private:
                 problem = KeyProblemOf(entry);
                 break;
             case StepKind::RemoveValue:
-                problem = ValueProblem(entry);
+                problem = ValueProblemOf(entry);
                 break;
-            case StepKind::RemoveIniEntry: {
-                // The file is held to the rules of a file the log names.
-                std::string file;
-                problem = IniEntryProblem(entry, file);
+            case StepKind::RemoveIniEntry:
+                // The file is held to the rules, and the trust, of a file the log names.
+                problem = IniEntryRemovalProblem(entry, context_);
                 if (problem.empty())
-                    problem = PathProblemOf(file, RemovalKind::File);
+                    problem = PathProblemOf(RecordField(SplitRecord(entry), 0), RemovalKind::File);
                 break;
-            }
             case StepKind::RemoveFolder:
                 problem = PathProblemOf(entry, RemovalKind::Folder);
                 break;
@@ -428,6 +385,20 @@ std::string ReadText(HKEY key, const char* name)
     return std::string(data, strnlen(data, size));
 }
 
+// The texts of a REG_MULTI_SZ value; none when it is missing or of another type.
+std::vector<std::string> ReadList(HKEY key, const char* name)
+{
+    std::vector<std::string> list;
+    std::vector<char> data(65536);
+    DWORD type = 0, size = static_cast<DWORD>(data.size() - 2);
+    if (RegQueryValueExA(key, name, nullptr, &type, reinterpret_cast<BYTE*>(data.data()), &size) != ERROR_SUCCESS ||
+        type != REG_MULTI_SZ)
+        return list;
+    for (const char* text = data.data(); text < data.data() + size && *text; text += std::strlen(text) + 1)
+        list.push_back(text);
+    return list;
+}
+
 std::vector<std::string> SubkeyNames(HKEY key)
 {
     std::vector<std::string> names;
@@ -439,6 +410,16 @@ std::vector<std::string> SubkeyNames(HKEY key)
         names.emplace_back(name, length);
     }
     return names;
+}
+
+// A key without values that holds no keys (or, with subkeysAllowed, only keys the
+// caller looks at itself).
+bool IsEmptyKey(HKEY key, bool subkeysAllowed)
+{
+    DWORD subkeys = 1, values = 1;
+    return RegQueryInfoKeyA(key, nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr, &values, nullptr, nullptr,
+                            nullptr, nullptr) == ERROR_SUCCESS &&
+           values == 0 && (subkeysAllowed || subkeys == 0);
 }
 
 // What HKLM says about the installation in folder: its uninstall entries (those whose
@@ -462,14 +443,8 @@ void ReadInstallation(const std::string& folder, PlanContext& context)
             const std::string digest = ReadText(entry.Get(), kLogDigestValue);
             if (!digest.empty())
                 context.logDigests.push_back(digest);
-            std::vector<char> notes(65536);
-            DWORD type = 0, size = static_cast<DWORD>(notes.size() - 2);
-            if (RegQueryValueExA(entry.Get(), kReleasedFilesValue, nullptr, &type, reinterpret_cast<BYTE*>(notes.data()),
-                                 &size) == ERROR_SUCCESS &&
-                type == REG_MULTI_SZ) {
-                for (const char* file = notes.data(); file < notes.data() + size && *file; file += std::strlen(file) + 1)
-                    context.releasedBefore.push_back(file);
-            }
+            for (const std::string& file : ReadList(entry.Get(), kReleasedFilesValue))
+                context.releasedBefore.push_back(file);
         }
     }
     // UserData\company\product\version
@@ -484,12 +459,19 @@ void ReadInstallation(const std::string& folder, PlanContext& context)
         ScopedKey companyKey;
         if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, companyPath.c_str(), 0, KEY_READ, companyKey.Receive()) != ERROR_SUCCESS)
             continue;
+        bool companyEmpty = IsEmptyKey(companyKey.Get(), true);
         for (const std::string& product : SubkeyNames(companyKey.Get())) {
             const std::string productPath = companyPath + "\\" + product;
             ScopedKey productKey;
             if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, productPath.c_str(), 0, KEY_READ, productKey.Receive()) !=
-                ERROR_SUCCESS)
+                ERROR_SUCCESS) {
+                companyEmpty = false;
                 continue;
+            }
+            if (IsEmptyKey(productKey.Get(), false))
+                context.emptyUserDataLevels.push_back("HKLM," + productPath);
+            else
+                companyEmpty = false;
             for (const std::string& version : SubkeyNames(productKey.Get())) {
                 const std::string versionPath = productPath + "\\" + version;
                 ScopedKey versionKey;
@@ -502,6 +484,13 @@ void ReadInstallation(const std::string& folder, PlanContext& context)
                 for (const std::string* level : {&versionPath, &productPath, &companyPath})
                     context.ownKeys.push_back("HKLM," + *level);
                 context.trustedFolders.push_back(appDir);
+                // The program group's folders as setup made them (the common Start menu
+                // for a per-machine installation); else the group's name in either.
+                const std::vector<std::string> groupFolders = ReadList(versionKey.Get(), kUserDataGroupFoldersValue);
+                for (const std::string& groupFolder : groupFolders)
+                    context.trustedFolders.push_back(WithoutTrailingBackslash(groupFolder));
+                if (!groupFolders.empty())
+                    continue;
                 const std::string group = ReadText(versionKey.Get(), "AppShortcutFolder");
                 if (group.empty())
                     continue;
@@ -515,6 +504,8 @@ void ReadInstallation(const std::string& folder, PlanContext& context)
                 }
             }
         }
+        if (companyEmpty)
+            context.emptyUserDataLevels.push_back("HKLM," + companyPath);
     }
 }
 

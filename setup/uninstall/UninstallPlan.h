@@ -53,6 +53,11 @@ struct PlanContext : MachineFolders {
     // The shared files an earlier run of the uninstaller gave a count up for (it was
     // ended before it finished): never released twice.
     std::vector<std::string> releasedBefore;
+    // Levels of UserData keys ("HKLM,path", product levels before company levels) that
+    // hold nothing but empty levels: what an uninstall ended between removing a
+    // product's levels left, which no AppDir names any more. They go, when still
+    // empty, with the installer's own keys.
+    std::vector<std::string> emptyUserDataLevels;
 };
 
 // The value of the uninstall entry where the uninstaller notes each shared file before

@@ -91,8 +91,20 @@ bool DeleteValue(const std::string& entry, std::string& why)
     return false;
 }
 
+// Removes the section when nothing is left in it.
+void RemoveEmptyIniSection(const std::string& file, const std::string& section)
+{
+    char lines[4] = {};
+    if (GetPrivateProfileSectionA(section.c_str(), lines, sizeof lines, file.c_str()) == 0 &&
+        IniSectionExists(file, section))
+        WritePrivateProfileStringA(section.c_str(), nullptr, nullptr, file.c_str());
+}
+
 // Removes a key an installation added to an INI file, or a section it added once
-// nothing is left in it; a file that is gone is not made again.
+// nothing is left in it; a file that is gone is not made again. A section that the
+// removed key leaves empty goes too: an installation that added a key to a section
+// another one made logs only the key, and the one that made the section may have
+// been removed first.
 void RemoveIniEntry(const std::string& entry)
 {
     std::vector<std::string> fields = SplitRecord(entry);
@@ -100,13 +112,11 @@ void RemoveIniEntry(const std::string& entry)
     if (GetFileAttributesA(file.c_str()) == INVALID_FILE_ATTRIBUTES)
         return;
     if (fields.size() == 3) {
+        if (!IniKeyExists(file, fields[1], fields[2]))
+            return;
         WritePrivateProfileStringA(fields[1].c_str(), fields[2].c_str(), nullptr, file.c_str());
-        return;
     }
-    char lines[4] = {};
-    if (GetPrivateProfileSectionA(fields[1].c_str(), lines, sizeof lines, file.c_str()) == 0 &&
-        IniSectionExists(file, fields[1]))
-        WritePrivateProfileStringA(fields[1].c_str(), nullptr, nullptr, file.c_str());
+    RemoveEmptyIniSection(file, fields[1]);
 }
 
 // The installer's own key, deleted only when nothing at all is left in it.
@@ -385,9 +395,14 @@ UninstallOutcome CarryOut(const UninstallPlan& plan, const std::function<void(si
             if (!DeleteValue(step.target, why))
                 remover.Keep(step.target, why);
             break;
-        case StepKind::RemoveIniEntry:
-            RemoveIniEntry(step.target);
+        case StepKind::RemoveIniEntry: {
+            const std::string link = LinkOnTheWay(RecordField(SplitRecord(step.target), 0));
+            if (!link.empty())
+                remover.Keep(step.target, link);
+            else
+                RemoveIniEntry(step.target);
             break;
+        }
         case StepKind::RemoveEmptyKey:
             DeleteEmptyKey(step.target);
             break;

@@ -468,6 +468,17 @@ TEST_F(Package, RecordsTheUninstallerWouldRefuseAreNotInstalled) {
     GetWindowsDirectoryA(windows, MAX_PATH);
     OwnedKey system(HKEY_LOCAL_MACHINE, "SYSTEM\\KvInstallRefused");
     OwnedKey verb(HKEY_CLASSES_ROOT, "txtfile\\shell\\KvInstallRefused");
+    const std::string refusedIni = std::string(windows) + "\\kv-refused.ini";
+    auto removeTraces = [&] {
+        HKEY environment;
+        if (RegOpenKeyExA(HKEY_CURRENT_USER, "Environment", 0, KEY_SET_VALUE, &environment) == ERROR_SUCCESS) {
+            RegDeleteValueA(environment, "KvInstallRefused");
+            RegCloseKey(environment);
+        }
+        DeleteFileA(refusedIni.c_str());
+    };
+    removeTraces();
+    const std::shared_ptr<void> atEnd(nullptr, [&](void*) { removeTraces(); });
     WriteFileText(temp_ / "Setup.ini",
                   Crlf({"[GENERAL_INFO]", "ProductName=" + product_, "CompanyName=KvTestCo", "ProductVersion=1.0",
                         "[SETUP_INFO]", "DefaultInstallationPath=" + target_, "SetupType=1",
@@ -477,8 +488,10 @@ TEST_F(Package, RecordsTheUninstallerWouldRefuseAreNotInstalled) {
                         "[SYSTEM_FILES]", "5,New.dll,%WinSysDir%\\kv-uncounted.dll",
                         "[REGISTRY_ENTRIES]", "key,HKLM,SYSTEM\\KvInstallRefused",
                         "key,HKCR,txtfile\\shell\\KvInstallRefused", "key,HKCU,Software\\KvInstallE2E",
+                        "value,HKCU,Environment,KvInstallRefused,S,x",
                         "[SHORTCUTS]", "s,%WinDir%\\kv-refused,%AppDir%\\readme.txt",
-                        "i,%AppDir%\\..\\KvOutside\\Site,http://example.com/"}));
+                        "i,%AppDir%\\..\\KvOutside\\Site,http://example.com/",
+                        "[INI_FILES]", "%WinDir%\\kv-refused.ini,Tool,Path,x", "%AppDir%\\tool.ini,Tool,Path,x"}));
     {
         SetupConfig config(t);
         ProgressPage page;
@@ -506,8 +519,16 @@ TEST_F(Package, RecordsTheUninstallerWouldRefuseAreNotInstalled) {
                      "Cannot create key:SYSTEM\\KvInstallRefused",
                      "Cannot install a key the system shares: HKCR,txtfile\\shell\\KvInstallRefused",
                      "Cannot create key:txtfile\\shell\\KvInstallRefused",
+                     "Cannot install a value of the system's settings: HKCU,Environment,KvInstallRefused",
                      "Cannot install a file in the Windows folder: " + std::string(windows) + "\\kv-refused.lnk",
-                     "Cannot install an empty, \".\" or \"..\" part: " + target_ + "\\..\\KvOutside\\Site.url"}));
+                     "Cannot install an empty, \".\" or \"..\" part: " + target_ + "\\..\\KvOutside\\Site.url",
+                     "Cannot install a file in the Windows folder: " + refusedIni}));
+    EXPECT_FALSE(FileExists(refusedIni));
+    EXPECT_TRUE(FileExists(target_ + "\\tool.ini"));
+    ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "Environment", 0, KEY_READ, &key), ERROR_SUCCESS);
+    EXPECT_NE(RegQueryValueExA(key, "KvInstallRefused", nullptr, nullptr, nullptr, nullptr), ERROR_SUCCESS)
+        << "a value of the user's settings is not written";
+    RegCloseKey(key);
     EXPECT_FALSE(FileExists(std::string(windows) + "\\kv-refused.lnk"));
     const std::string log = ReadFileText(target_ + "\\setup.log");
     for (const char* part : {"KvOutside", "kv-readme", "kv-uncounted", "KvInstallRefused", ".."})

@@ -268,11 +268,12 @@ TEST_F(RoundTrip, ReinstallQuestionsNoInstallsOverKorvaneAndOneUninstallRemovesB
 }
 
 // An uninstall ended the hard way at several points (among the keys, among the files,
-// just after the log went, between the UserData key and the uninstall entry) is
-// finished by running the command of the uninstall entry again.
+// just after the log went, between the UserData key's levels, between the UserData key
+// and the uninstall entry) is finished by running the command of the uninstall entry
+// again.
 TEST_F(RoundTrip, AnUninstallEndedPartWayIsFinishedFromTheEntry)
 {
-    for (const char* endAfter : {"3", "10", "17", "20"}) {
+    for (const char* endAfter : {"3", "10", "17", "18", "19", "20"}) {
         SCOPED_TRACE(std::string("ended after step ") + endAfter);
         KorvaneTraces traces;
         WizardRun run;
@@ -310,6 +311,16 @@ TEST_F(RoundTrip, AChangedLogTouchesNothingOutsideTheInstallation)
         CloseHandle(file);
     }
     const std::shared_ptr<void> removeDocument(nullptr, [&document](void*) { DeleteFileA(document.c_str()); });
+    // A folder of the group's name in the user's own Start menu: the per-machine
+    // installation never made it, so a changed log is not followed there.
+    const OwnedFolder userGroup(ShellFolder(CSIDL_PROGRAMS) + "\\Korvane");
+    const std::string userShortcut = userGroup.Path() + "\\Mine.lnk";
+    ASSERT_TRUE(CreateDirectoryA(userGroup.Path().c_str(), nullptr));
+    {
+        HANDLE file = CreateFileA(userShortcut.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        ASSERT_NE(INVALID_HANDLE_VALUE, file);
+        CloseHandle(file);
+    }
     OwnedKey victim(HKEY_CURRENT_USER, "Software\\KvRoundVictim");
     HKEY created;
     ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\KvRoundVictim", 0, nullptr, 0,
@@ -327,6 +338,7 @@ TEST_F(RoundTrip, AChangedLogTouchesNothingOutsideTheInstallation)
     std::string log = ReadFileBytes(logPath);
     const std::pair<const char*, std::string> added[] = {
         {"[APPFILES]\r\n", document},
+        {"[APPFILES]\r\n", userShortcut},
         {"[REGENTRY]\r\n", "HKCU,Software\\KvRoundVictim"},
         {"[REGENTRY]\r\n", "HKLM,SYSTEM\\CurrentControlSet\\Control\\Session Manager\\Environment"},
         {"[REGENTRY]\r\n", "HKCR,txtfile\\shell\\open\\command"},
@@ -341,8 +353,17 @@ TEST_F(RoundTrip, AChangedLogTouchesNothingOutsideTheInstallation)
         WriteFile(file, log.data(), static_cast<DWORD>(log.size()), &written, nullptr);
         CloseHandle(file);
     }
+    // The UserData key names the program group where setup made it.
+    std::string groups(MAX_PATH * 2, '\0');
+    DWORD size = static_cast<DWORD>(groups.size()), type = 0;
+    EXPECT_EQ(ERROR_SUCCESS, SHGetValueA(HKEY_LOCAL_MACHINE,
+                                         "SOFTWARE\\Oltrane\\Instorra\\UserData\\Korvane Software\\Korvane\\1.0",
+                                         "AppShortcutPaths", &type, &groups[0], &size));
+    EXPECT_EQ(static_cast<DWORD>(REG_MULTI_SZ), type);
+    EXPECT_EQ(traces.group + std::string(2, '\0'), groups.substr(0, size));
     EXPECT_NE(0u, UninstallThroughTheEntry("Korvane", traces.appDir)) << "entries were refused";
     EXPECT_FALSE(Exists(traces.group));
+    EXPECT_TRUE(Exists(userShortcut)) << "not in the group the installation made";
     EXPECT_EQ("the user's own", ReadFileBytes(document));
     for (const auto& key : {std::make_pair(HKEY_CURRENT_USER, "Software\\KvRoundVictim"),
                             {HKEY_CLASSES_ROOT, "txtfile\\shell\\open\\command"},
@@ -593,6 +614,7 @@ TEST_F(SharedProducts, TheFirstProductRemovedFirstLeavesNothingEither)
     EXPECT_EQ(0u, UninstallThroughTheEntry(b.name, b.appDir));
     EXPECT_FALSE(Exists(systemFile_));
     EXPECT_FALSE(Exists("C:\\KvRoundShared"));
+    EXPECT_EQ(kExistingIniText, ReadFileBytes(kExistingIni)) << "the section A made goes with B's key";
     ExpectAsBefore();
 }
 

@@ -154,7 +154,12 @@ TEST(UninstallPlan, EntriesOutsideWhatAnInstallationMakesAreRefusedAndReported)
         // system's or a user's settings.
         {"REGVALUES", "HKLM,SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run,Tool", nullptr},
         {"REGVALUES", "HKCU,Software\\Maker&comma; Inc,Tool&comma; path", nullptr},
-        {"REGVALUES", "HKCR,txtfile\\shell\\open\\command,(Default)", nullptr},
+        {"REGVALUES", "HKCR,Other.Document\\shell\\open\\command,(Default)", nullptr},
+        {"REGVALUES", "HKCR,txtfile\\shell\\open\\command,(Default)", "a value of a class the system shares"},
+        {"REGVALUES", "HKLM,SOFTWARE\\Classes\\.txt,Content Type", "a value of a class the system shares"},
+        {"REGVALUES", "HKLM,SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Winlogon,Shell",
+         "a value of the system's settings"},
+        {"REGVALUES", "HKLM,SAM\\SAM,Tool", "a value of the system's settings"},
         {"REGVALUES", "HKCU,Environment,Path", "a value of the system's settings"},
         {"REGVALUES", "HKU,S-1-5-21-1\\Environment,TEMP", "a value of the system's settings"},
         {"REGVALUES", "HKLM,SYSTEM\\CurrentControlSet\\Control\\Session Manager\\Environment,Path",
@@ -276,7 +281,9 @@ const char kToolLog[] =
     "[REGENTRY]\r\nHKLM,SOFTWARE\\Oltrane\\Instorra\\UserData\\Tool Co\\Tool\\1.0\r\n"
     "HKLM,SOFTWARE\\Oltrane\\Instorra\\UserData\\Tool Co\\Tool\r\nHKLM,SOFTWARE\\Oltrane\\Instorra\\UserData\\Tool Co\r\n"
     "HKLM,SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Tool\r\nHKCR,Tool.Document\r\nHKLM,SOFTWARE\\Tool\r\n"
-    "[REGDLLS]\r\n[RUNAPPS]\r\n";
+    "[REGDLLS]\r\n[RUNAPPS]\r\n"
+    "[INIENTRIES]\r\nC:\\Apps\\Tool\\tool.ini,Extra,Path\r\nC:\\Common\\Maker\\maker.ini,Tool,Path\r\n"
+    "[REGVALUES]\r\nHKLM,SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run,Tool\r\n";
 
 // The machine Tool was installed on: the digest of its log, its target folder and
 // program group from its UserData key, and the keys setup wrote for it.
@@ -301,7 +308,9 @@ TEST(UninstallPlan, ALogThatMatchesItsDigestIsTakenWhole)
     const std::vector<std::string> plan = Described(PlanUninstall(kToolLog, ToolMachine()));
     EXPECT_EQ("trust all: setup.log is as setup wrote it", plan.front());
     for (const char* step : {"release-shared C:\\Common\\Maker\\shared.dll", "remove-key HKLM,SOFTWARE\\Tool",
-                             "remove-key HKCR,Tool.Document", "remove-folder C:\\Common\\Maker"})
+                             "remove-key HKCR,Tool.Document", "remove-folder C:\\Common\\Maker",
+                             "remove-ini-entry C:\\Common\\Maker\\maker.ini,Tool,Path",
+                             "remove-value HKLM,SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run,Tool"})
         EXPECT_TRUE(Holds(plan, step)) << step;
     for (const std::string& line : plan)
         EXPECT_EQ(std::string::npos, line.find("refused")) << line;
@@ -320,6 +329,7 @@ TEST(UninstallPlan, AChangedLogIsTrustedOnlyInTheTargetFolderTheProgramGroupAndS
 {
     const std::string outside = "outside the target folder and program group, and setup.log was changed";
     const std::string notOwn = "not a key setup writes for itself, and setup.log was changed";
+    const std::string valueNotOwn = "not in a key setup writes for itself, and setup.log was changed";
     const TamperCase cases[] = {
         {"APPFILES", "C:\\Apps\\Tool\\Data\\notes.txt", "remove-file C:\\Apps\\Tool\\Data\\notes.txt"},
         {"APPFOLDERS", "C:\\WINDOWS\\Start Menu\\Programs\\Tool\\Extra",
@@ -346,6 +356,17 @@ TEST(UninstallPlan, AChangedLogIsTrustedOnlyInTheTargetFolderTheProgramGroupAndS
         {"REGENTRY", "HKLM,SYSTEM\\CurrentControlSet\\Control\\Session Manager\\Environment",
          "refused: a key the system keeps"},
         {"REGENTRY", "HKCR,txtfile\\shell\\open\\command", "refused: a key the system shares"},
+        // Values and INI entries: an INI file inside the trusted folders only, a value
+        // only in setup's own keys; the protected keys whatever the log.
+        {"INIENTRIES", "C:\\Apps\\Tool\\tool.ini,Extra", "remove-ini-entry C:\\Apps\\Tool\\tool.ini,Extra"},
+        {"INIENTRIES", "C:\\Users\\Bob\\bob.ini,Mail,Server", "refused: outside"},
+        {"INIENTRIES", "C:\\WINDOWS\\win.ini,windows,load", "refused: a file in the Windows folder"},
+        {"REGVALUES", "HKLM,SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Tool,Comments",
+         "remove-value HKLM,SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Tool,Comments"},
+        {"REGVALUES", "HKLM,SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\RunOnce,Evil", "refused: value not own"},
+        {"REGVALUES", "HKCU,Software\\Other,Setting", "refused: value not own"},
+        {"REGVALUES", "HKCU,Environment,Path", "refused: a value of the system's settings"},
+        {"REGVALUES", "HKCR,txtfile\\shell\\open\\command,(Default)", "refused: a value of a class the system shares"},
     };
     for (const TamperCase& c : cases) {
         SCOPED_TRACE(std::string(c.section) + " " + c.added);
@@ -361,7 +382,7 @@ TEST(UninstallPlan, AChangedLogIsTrustedOnlyInTheTargetFolderTheProgramGroupAndS
         std::string expected = c.expected;
         if (expected.compare(0, 9, "refused: ") == 0) {
             std::string reason = expected.substr(9);
-            reason = reason == "outside" ? outside : reason == "not own" ? notOwn : reason;
+            reason = reason == "outside" ? outside : reason == "not own" ? notOwn : reason == "value not own" ? valueNotOwn : reason;
             expected = "refused [" + std::string(c.section) + "] " + c.added + ": " + reason;
         }
         EXPECT_TRUE(Holds(lines, expected)) << expected << "\n" << DescribePlan(plan);
@@ -370,6 +391,10 @@ TEST(UninstallPlan, AChangedLogIsTrustedOnlyInTheTargetFolderTheProgramGroupAndS
         EXPECT_TRUE(Holds(lines, "refused [SHAREDFILES] C:\\Common\\Maker\\shared.dll: " + outside));
         EXPECT_TRUE(Holds(lines, "remove-file C:\\Apps\\Tool\\tool.exe"));
         EXPECT_TRUE(Holds(lines, "remove-key HKLM,SOFTWARE\\Oltrane\\Instorra\\UserData\\Tool Co"));
+        EXPECT_TRUE(Holds(lines, "remove-ini-entry C:\\Apps\\Tool\\tool.ini,Extra,Path"));
+        EXPECT_TRUE(Holds(lines, "refused [INIENTRIES] C:\\Common\\Maker\\maker.ini,Tool,Path: " + outside));
+        EXPECT_TRUE(Holds(lines, "refused [REGVALUES] HKLM,SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run,Tool: " +
+                                     valueNotOwn));
     }
 }
 

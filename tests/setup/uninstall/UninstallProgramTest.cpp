@@ -101,7 +101,7 @@ TEST(UninstallProgram, UsageAndUnknownOptions)
         std::string output;
         EXPECT_EQ(c.code, RunUninstaller(folder, c.args, output));
         EXPECT_EQ(0u, output.find(c.problem)) << output;
-        for (const char* part : {"/S", "/plan", "/VERYSILENT", "3010", "1639"})
+        for (const char* part : {"/S", "/plan", "/VERYSILENT", "\r\n32\t", "3010", "1639"})
             EXPECT_NE(std::string::npos, output.find(part)) << part;
         EXPECT_TRUE(folder.Exists("a.txt"));
         EXPECT_TRUE(folder.Exists("setup.log"));

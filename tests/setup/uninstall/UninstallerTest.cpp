@@ -262,6 +262,31 @@ TEST(Uninstaller, WhatRecordsAddedToExistingFilesAndKeysGoesAndNothingElse)
     EXPECT_TRUE(KeyExists(HKEY_CURRENT_USER, existing));
 }
 
+// Two products add keys to one section that the first made: whichever is removed
+// first, the section goes with the last key, and what was in the file before stays.
+TEST(Uninstaller, ASectionTwoProductsAddedToGoesWithTheLastOfThem)
+{
+    TestFolder folder;
+    const std::string file = folder / "shared.ini";
+    const std::string before = "[Existing]\r\nKeep=1\r\n";
+    const UninstallPlan first = PlanOf({{StepKind::RemoveIniEntry, file + ",Round,ProductA"},
+                                        {StepKind::RemoveIniEntry, file + ",Round"}});
+    const UninstallPlan second = PlanOf({{StepKind::RemoveIniEntry, file + ",Round,ProductB"}});
+    for (const bool firstFirst : {true, false}) {
+        SCOPED_TRACE(firstFirst ? "the product that made the section first" : "the other first");
+        folder.WriteRaw("shared.ini", before + "[Round]\r\nProductA=a\r\nProductB=b\r\n");
+        EXPECT_TRUE(CarryOut(firstFirst ? first : second, nullptr).kept.empty());
+        EXPECT_EQ("<missing>", Profile(file, "Round", firstFirst ? "ProductA" : "ProductB"));
+        EXPECT_NE("<missing>", Profile(file, "Round", firstFirst ? "ProductB" : "ProductA")) << "the other's key stays";
+        EXPECT_TRUE(CarryOut(firstFirst ? second : first, nullptr).kept.empty());
+        EXPECT_EQ(before, folder.Read("shared.ini"));
+    }
+    // A key the user removed meanwhile: the section the user keeps is not touched.
+    folder.WriteRaw("shared.ini", before + "[Round]\r\n");
+    CarryOut(second, nullptr);
+    EXPECT_EQ(before + "[Round]\r\n", folder.Read("shared.ini"));
+}
+
 // A file in use goes at the restart and takes its folders with it, also the folder
 // that holds the uninstaller, which is removed after the uninstaller's end.
 TEST(Uninstaller, AFileLeftForTheRestartTakesTheUninstallersFolderWithIt)
