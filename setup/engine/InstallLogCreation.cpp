@@ -4,6 +4,7 @@
 #include "Handles.h"
 #include "IniFile.h"
 #include "InstallLog.h"
+#include "RecordFields.h"
 #include "RemovalRules.h"
 #include "SetupConfig.h"
 #include "Sha256.h"
@@ -73,8 +74,10 @@ InstallLog& SetupConfig::CreateInstallLog(bool imitation) {
         const bool matches = !earlier.empty() && SameFoldedText(KeptDigest(product, target), Sha256Hex(earlier));
         log->KeepEarlier(earlier, [&](LogSection section, const std::string& entry) {
             if (matches) return true;
+            // An INI entry by its file; a value, like a key, only from a log setup wrote.
+            if (section == LogSection::IniEntries) return IsInsideFolder(RecordField(SplitRecord(entry), 0), target);
             return section != LogSection::RegEntry && section != LogSection::RunApps &&
-                   IsAtOrInsideFolder(entry, target);
+                   section != LogSection::RegValues && IsAtOrInsideFolder(entry, target);
         });
     }
     if (!imitation) log->SetWrittenCallback([product](const std::string& text) { KeepDigest(product, text); });

@@ -446,6 +446,11 @@ TEST_F(Package, AChangedEarlierLogIsKeptOnlyInsideTheTargetFolder) {
     for (const auto& added : {std::make_pair("[APPFILES]\r\n", documents), {"[APPFILES]\r\n", target_ + "\\notes.txt"},
                               {"[REGENTRY]\r\n", std::string("HKLM,SOFTWARE\\KvVictim")}})
         earlier.insert(earlier.find(added.first) + std::strlen(added.first), added.second + "\r\n");
+    // The added sections too: an INI entry by its file, a value never.
+    const std::string userIni = ShellFolder(CSIDL_PERSONAL) + "\\mail.ini,Mail,Server";
+    const std::string ownIni = target_ + "\\tool.ini,Tool,Path";
+    earlier += "[INIENTRIES]\r\n" + userIni + "\r\n" + ownIni +
+               "\r\n[REGVALUES]\r\nHKLM,SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run,KvVictim\r\n";
     WriteFileText(target_ + "\\setup.log", earlier);
     {
         SetupConfig config(temp_.Path());
@@ -456,6 +461,8 @@ TEST_F(Package, AChangedEarlierLogIsKeptOnlyInsideTheTargetFolder) {
     EXPECT_EQ(log.find(documents), std::string::npos);
     EXPECT_EQ(log.find("KvVictim"), std::string::npos);
     EXPECT_NE(log.find(target_ + "\\notes.txt\r\n"), std::string::npos);
+    EXPECT_EQ(log.find(userIni), std::string::npos);
+    EXPECT_NE(log.find("[INIENTRIES]\r\n" + ownIni + "\r\n"), std::string::npos) << log;
     EXPECT_EQ(StringValue(HKEY_LOCAL_MACHINE, kUninstallKey + product_, "SetupLogDigest"), Sha256Hex(log));
 }
 
