@@ -1,18 +1,26 @@
 // Fuzz target: the uninstaller's plan made from a damaged or hostile setup.log, with this
 // machine's folders, and never carried out. Whatever the log says, every step of the plan must
 // be something the log names in the section for that kind of step, and something an
-// installation could have made: a full path as the system reads it (no "..", no short name of
-// another folder), nothing in the Windows folder but the shortcut folders the 9x family keeps
-// there, no folder the system keeps, no registry root and no key above a product's own key.
+// installation could have made: a full path on a drive as the system reads it (no "..", no
+// short name of another folder, no network or device path), nothing in the Windows folder but
+// the shortcut folders the 9x family keeps there and counted files released in the system
+// folder, no folder the system keeps, no registry root, no key above a product's own key and
+// none of the system's own keys or classes; every step once. Inputs are planned in turn as the
+// log setup wrote (its digest kept) and as a changed one, for which every path must lie in the
+// target folder or the program group and every key be one setup writes for itself. The added
+// sections under both rules: a value never in the system's settings or classes (and, of a
+// changed log, only in setup's own keys), an INI entry's file held to the path checks.
 #include "FuzzDriver.h"
 
 #include "IniFile.h"
 #include "InstallLog.h"
 #include "RecordFields.h"
 #include "RegistryHandler.h"
+#include "Sha256.h"
 #include "UninstallPlan.h"
 
 #include <windows.h>
+#include <shlobj.h>
 
 #include <string_view>
 #include <unordered_map>
@@ -36,6 +44,21 @@ const char* const kAboveProductKeys[] = {
     "SOFTWARE\\Classes",
 };
 const char* const kAboveProductClasses[] = {"CLSID", "Interface", "TypeLib", "AppID"};
+// The system's own keys and classes: nothing at or below them is any product's.
+const char* const kSystemKeys[] = {"SYSTEM", "SAM", "SECURITY",
+                                   "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\ProfileList",
+                                   "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders",
+                                   "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders"};
+const char* const kSystemClasses[] = {"txtfile", "exefile", "htmlfile", "lnkfile", ".exe", ".txt", ".htm", "http"};
+// The keys setup writes for the seeds' product, and the installer's own keys above them.
+const char* const kOwnKeys[] = {"HKLM,SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Korvane",
+                                "HKLM,SOFTWARE\\Oltrane\\Instorra\\UserData\\Korvane Software\\Korvane\\1.0",
+                                "HKLM,SOFTWARE\\Oltrane\\Instorra\\UserData\\Korvane Software\\Korvane",
+                                "HKLM,SOFTWARE\\Oltrane\\Instorra\\UserData\\Korvane Software"};
+// An empty level of another product's UserData key, left by an uninstall that was ended.
+const char kLeftUserDataLevel[] = "HKLM,SOFTWARE\\Oltrane\\Instorra\\UserData\\Other Co";
+const char* const kInstallerKeys[] = {"HKLM,SOFTWARE\\Oltrane\\Instorra\\UserData", "HKLM,SOFTWARE\\Oltrane\\Instorra",
+                                      "HKLM,SOFTWARE\\Oltrane"};
 
 // Upper case as the system makes it in its code page (not only ASCII), a character at a time
 // from a table made once.
@@ -60,15 +83,6 @@ bool AtOrInside(const std::string& path, const std::string& folder) {
 bool IsDrivePath(const std::string& path) {
     return path.size() > 3 && ((path[0] | 0x20) >= 'a' && (path[0] | 0x20) <= 'z') && path[1] == ':' &&
            path[2] == '\\';
-}
-
-// "\\server\share\more": a share with something below it.
-bool IsSharePath(const std::string& path) {
-    if (path.compare(0, 2, "\\\\") != 0) return false;
-    const size_t share = path.find('\\', 2);
-    if (share == std::string::npos || share == 2) return false;
-    const size_t below = path.find('\\', share + 1);
-    return below != std::string::npos && below > share + 1 && below + 1 < path.size();
 }
 
 // The path as the system reads it: made full ("." and "..", trailing dots and blanks, forward
@@ -114,13 +128,26 @@ public:
                          "[REGDLLS]\r\n", "[RUNAPPS]\r\n", "[SHAREDFILES]\r\n", "[STDFILES]\r\n", "[COMMON]\r\n",
                          "..\\", ".\\", "\\", "\\\\", "C:\\windows\\", "C:\\WINDOWS\\system32\\", "C:\\Program Files",
                          "~1", ". ", "HKLM,", "HKCU,", "HKCR,", "HKU,", "SOFTWARE\\", "Classes\\", ",",
-                         "BeforeUninstall=", "\"", "%ProductName%", "Application_Name="};
+                         "BeforeUninstall=", "\"", "%ProductName%", "Application_Name=", "[INIENTRIES]\r\n",
+                         "[REGVALUES]\r\n", "&comma;", "Environment", "Microsoft\\Windows\\CurrentVersion\\Run,",
+                         "txtfile\\shell\\open\\command,(Default)"};
         format.Separators = "\r\n\\,";
         return format;
     }
 
     void Begin(const std::string&, const std::string&) override {
         context_ = SystemPlanContext(std::string(kAppDir) + "\\setup.log", std::string(kAppDir) + "\\uninstall.exe");
+        // What the machine says is the fuzzer's to choose, input by input.
+        context_.logDigests.clear();
+        context_.ownKeys.assign(std::begin(kOwnKeys), std::end(kOwnKeys));
+        context_.emptyUserDataLevels = {kLeftUserDataLevel};
+        char programs[MAX_PATH] = {};
+        SHGetSpecialFolderPathA(nullptr, programs, CSIDL_PROGRAMS, FALSE);
+        context_.trustedFolders = {kAppDir, WithoutTrailingSlash(programs) + "\\Korvane"};
+        for (const std::string& folder : context_.trustedFolders) trusted_.push_back(Upper(folder));
+        for (const std::string& folder : context_.countedInsideClosed) counted_.push_back(Upper(folder));
+        for (const char* key : kSystemKeys) systemKeys_.push_back(Upper(key));
+        for (const char* key : kSystemClasses) systemClasses_.push_back(Upper(key));
         char path[MAX_PATH + 1] = {};
         UINT length = GetWindowsDirectoryA(path, MAX_PATH);
         if (length > 0 && length < MAX_PATH) windowsFolders_.push_back(WithoutTrailingSlash(path));
@@ -135,13 +162,34 @@ public:
     }
 
     fuzz::Outcome Run(const std::string& input) override {
+        // In turn the log setup wrote and a changed one.
+        matches_ = !matches_;
+        context_.logDigests.assign(matches_ ? 1 : 0, Sha256Hex(input));
         const UninstallPlan plan = PlanUninstall(input, context_);
+        FUZZ_CHECK(plan.logMatches == matches_, "the digest's verdict");
         if (!plan.hasLog) {
-            FUZZ_CHECK(plan.steps.empty() && plan.refused.empty(), "a plan without a log");
+            // Only what the machine names for the folder: setup's keys and the uninstaller.
+            for (const PlanStep& step : plan.steps) {
+                const bool own = (step.kind == StepKind::RemoveKey && IsOneOf(step.target, kOwnKeys)) ||
+                                 (step.kind == StepKind::RemoveEmptyKey &&
+                                  (IsOneOf(step.target, kInstallerKeys) || step.target == kLeftUserDataLevel)) ||
+                                 (step.kind == StepKind::RemoveSelf && step.target == context_.uninstallerPath) ||
+                                 (step.kind == StepKind::RemoveFolder && step.target == kAppDir);
+                FUZZ_CHECK(own, "without a log the plan has " + step.target);
+            }
+            FUZZ_CHECK(plan.refused.empty(), "refusals without a log");
             return fuzz::Outcome::Refused;
         }
         ReadLog(input);
-        for (const PlanStep& step : plan.steps) CheckStep(step);
+        released_.clear();
+        for (const PlanStep& step : plan.steps)
+            if (step.kind == StepKind::ReleaseSharedFile) released_.push_back(Upper(step.target));
+        std::unordered_set<std::string> taken;
+        for (const PlanStep& step : plan.steps) {
+            FUZZ_CHECK(taken.insert(std::to_string(static_cast<int>(step.kind)) + Upper(step.target)).second,
+                       "a step twice: " + step.target);
+            CheckStep(step);
+        }
         for (const Refusal& refusal : plan.refused)
             FUZZ_CHECK(Named(refusal.section, refusal.entry), "refused, not in the log: " + refusal.entry);
 
@@ -149,7 +197,7 @@ public:
         const std::string described = DescribePlan(plan);
         size_t lines = 0;
         for (size_t at = described.find("\r\n"); at != std::string::npos; at = described.find("\r\n", at + 2)) ++lines;
-        FUZZ_CHECK(lines == plan.steps.size() + plan.refused.size(), "the plan's description");
+        FUZZ_CHECK(lines == plan.steps.size() + plan.refused.size() + 1, "the plan's description");
         for (const char* key : {"Title", "Text1", "Error"}) plan.Text(key, "%ProductName%");
         return plan.refused.empty() ? fuzz::Outcome::Accepted : fuzz::Outcome::Refused;
     }
@@ -208,12 +256,17 @@ private:
             break;
         case StepKind::RemoveKey:
             FUZZ_CHECK(NamedIn({LogSection::RegEntry}, t), "a key the log does not name: " + t);
+            FUZZ_CHECK(matches_ || IsOneOf(t, kOwnKeys), "a changed log's key that setup did not write: " + t);
             CheckKey(t);
+            break;
+        case StepKind::RemoveEmptyKey:
+            FUZZ_CHECK(IsOneOf(t, kInstallerKeys) || t == kLeftUserDataLevel,
+                       "an empty key that is not the installer's: " + t);
             break;
         case StepKind::ReleaseSharedFile:
             FUZZ_CHECK(NamedIn({LogSection::SharedFiles, LogSection::StdFiles}, t),
                        "a shared file the log does not name: " + t);
-            CheckPath(t, false);
+            CheckPath(t, false, true);
             break;
         case StepKind::RemoveFile:
             FUZZ_CHECK(NamedIn({LogSection::AppFiles}, t), "a file the log does not name: " + t);
@@ -239,9 +292,19 @@ private:
             FUZZ_CHECK(!path.empty() && path.find("\\\\") == std::string::npos && path.front() != '\\' &&
                            path.back() != '\\',
                        "a value of no key: " + t);
+            // A changed log's value only in a key setup writes for itself.
+            bool ownKey = false;
+            for (const char* own : kOwnKeys) ownKey = ownKey || Upper(root + "," + path) == Upper(own);
+            FUZZ_CHECK(matches_ || ownKey, "a changed log's value outside setup's own keys: " + t);
             std::string below = Upper(path);
             if (root == "HKU") below.erase(0, std::min(below.size(), below.find('\\') + 1));
+            if (root == "HKCR" || AtOrInside(below, "SOFTWARE\\CLASSES")) {
+                const std::string name = root == "HKCR" ? below : below.substr(std::min(below.size(), size_t(17)));
+                for (const std::string& system : systemClasses_)
+                    FUZZ_CHECK(!AtOrInside(name, system), "a value of a class of the system: " + t);
+            }
             for (const char* settings : {"SYSTEM", "SAM", "SECURITY", "ENVIRONMENT", "CONTROL PANEL",
+                                         "SOFTWARE\\MICROSOFT\\WINDOWS NT\\CURRENTVERSION\\WINLOGON",
                                          "SOFTWARE\\MICROSOFT\\WINDOWS NT\\CURRENTVERSION\\PROFILELIST",
                                          "SOFTWARE\\MICROSOFT\\WINDOWS\\CURRENTVERSION\\EXPLORER\\SHELL FOLDERS",
                                          "SOFTWARE\\MICROSOFT\\WINDOWS\\CURRENTVERSION\\EXPLORER\\USER SHELL FOLDERS"})
@@ -258,16 +321,29 @@ private:
             CheckPath(fields[0], false);
             break;
         }
+        case StepKind::RemoveEmptyFolder: {
+            // A folder above a released shared file or above the target folder.
+            bool above = AtOrInside(Upper(kAppDir), Upper(t));
+            for (const std::string& file : released_) above = above || AtOrInside(file, Upper(t));
+            FUZZ_CHECK(above, "an empty folder above nothing removed: " + t);
+            CheckPath(t, true);
+            break;
+        }
         }
     }
 
-    void CheckPath(const std::string& path, bool folder) const {
-        FUZZ_CHECK(IsDrivePath(path) || IsSharePath(path), "not a full path below a root: " + path);
+    void CheckPath(const std::string& path, bool folder, bool counted = false) const {
+        FUZZ_CHECK(IsDrivePath(path), "not a full path on a drive: " + path);
         FUZZ_CHECK(!HasDotDotPart(path), "a path with \"..\": " + path);
         const std::string& read = Reading(path);
         FUZZ_CHECK(read == Upper(path), "the system reads " + path + " as " + read);
+        bool inTrusted = matches_;
+        for (const std::string& trusted : trusted_) inTrusted = inTrusted || AtOrInside(read, trusted);
+        FUZZ_CHECK(inTrusted, "a changed log's path outside the target folder and program group: " + path);
         bool inAllowed = false;
         for (const std::string& allowed : allowed_) inAllowed = inAllowed || (AtOrInside(read, allowed) && read != allowed);
+        for (const std::string& system : counted_)
+            inAllowed = inAllowed || (counted && AtOrInside(read, system) && read != system);
         for (const std::string& windows : windowsFolders_)
             FUZZ_CHECK(!AtOrInside(read, windows) || inAllowed, "in the Windows folder: " + path);
         for (const std::string& kept : kept_)
@@ -299,6 +375,11 @@ private:
             at = slash + 1;
         }
         std::string below = Upper(path);
+        if (root == "HKCR" || AtOrInside(below, "SOFTWARE\\CLASSES")) {
+            const std::string name = root == "HKCR" ? below : below.substr(std::min(below.size(), size_t(17)));
+            for (const std::string& system : systemClasses_)
+                FUZZ_CHECK(!AtOrInside(name, system), "a class of the system: " + entry);
+        }
         if (root == "HKU") {
             FUZZ_CHECK(parts.size() > 1, "a user's hive: " + entry);
             below.erase(0, parts[0].size() + 1);
@@ -312,11 +393,21 @@ private:
         }
         // The first level of a hive is the system's ("SOFTWARE", "SYSTEM", "Control Panel").
         FUZZ_CHECK(below.find('\\') != std::string::npos, "a key of the system: " + entry);
+        for (const std::string& system : systemKeys_) FUZZ_CHECK(!AtOrInside(below, system), "a key of the system: " + entry);
         for (const std::string& above : aboveKeys_)
             FUZZ_CHECK(!AtOrInside(above, below), "a key above a product's own key: " + entry);
     }
 
+    template <size_t N>
+    static bool IsOneOf(const std::string& text, const char* const (&list)[N]) {
+        for (const char* item : list)
+            if (Upper(text) == Upper(item)) return true;
+        return false;
+    }
+
     PlanContext context_;
+    bool matches_ = false;
+    std::vector<std::string> trusted_, counted_, systemKeys_, systemClasses_, released_;
     // In upper case, as the readings.
     std::vector<std::string> windowsFolders_, allowed_, kept_, aboveKeys_, aboveClasses_;
     std::string text_;

@@ -63,17 +63,31 @@ std::vector<std::string> MissingLevels(const std::string& folder) {
     return levels;
 }
 
+std::string FolderOfFile(const std::string& target) {
+    size_t slash = target.rfind('\\');
+    return slash == std::string::npos ? std::string() : target.substr(0, slash);
+}
+
 }  // namespace
+
+bool FolderHandler::Allowed(const std::string& path, bool report) const {
+    if (!check_) return true;
+    for (const std::string& level : MissingLevels(path))
+        if (!check_->Allows(level, RemovalKind::Folder, report)) return false;
+    return true;
+}
 
 void FolderHandler::Announce(const std::string& record) {
     std::string path = RecordField(SplitRecord(record), 0);
     if (!path.empty() && path.back() == '\\') path.pop_back();
+    if (!Allowed(path, false)) return;
     for (const std::string& level : MissingLevels(path)) log_.AnnounceFolder(level);
 }
 
 void FolderHandler::Apply(const std::string& record) {
     std::string path = RecordField(SplitRecord(record), 0);
     if (!path.empty() && path.back() == '\\') path.pop_back();
+    if (!Allowed(path, true)) return;
     CreateFolderLevels(path, [this](const std::string& level) {
         return RecordAhead(log_, &InstallLog::RecordFolder, level, [&level] { return MakeDirectory(level); });
     });
@@ -82,9 +96,19 @@ void FolderHandler::Apply(const std::string& record) {
 FileHandler::FileHandler(InstallLog& log, HWND statusText, const std::string& archive)
     : zip_(archive), log_(log), statusText_(statusText), family_(CurrentWindowsFamily()) {}
 
+bool FileHandler::Allowed(const std::vector<std::string>& fields, bool report) const {
+    if (!check_ || (RecordNumber(fields, 3) & FileFlagNoLog)) return true;
+    const std::string& target = fields[2];
+    // Counted files of the shared and system sections are released through their count.
+    const bool counted = log_.Category() != CategoryApplication && (RecordNumber(fields, 3) & FileFlagShared);
+    if (!check_->Allows(target, counted ? RemovalKind::CountedFile : RemovalKind::File, report)) return false;
+    const std::string folder = FolderOfFile(target);
+    return folder.empty() || FolderExists(folder) || check_->Allows(folder, RemovalKind::Folder, report);
+}
+
 void FileHandler::Announce(const std::string& record) {
     std::vector<std::string> fields = SplitRecord(record);
-    if (fields.size() < 3) return;
+    if (fields.size() < 3 || !Allowed(fields, false)) return;
     const std::string& target = fields[2];
     size_t slash = target.rfind('\\');
     if (slash == std::string::npos) return;
@@ -101,6 +125,7 @@ void FileHandler::Apply(const std::string& record) {
     const std::string& target = fields[2];
     int flags = RecordNumber(fields, 3);
     int mode = RecordNumber(fields, 4);
+    if (!Allowed(fields, true)) return;
     ShowStatus(target);
 
     size_t slash = target.rfind('\\');
@@ -113,6 +138,9 @@ void FileHandler::Apply(const std::string& record) {
     if (error != 0 && error != ERROR_ALREADY_EXISTS) return;
 
     const bool logged = !(flags & FileFlagNoLog);
+    // A file this installation's log names already (an installation over an earlier
+    // one) holds its use count already: one count per log entry.
+    const bool counted = logged && log_.NamesFile(target);
     ExtractResult result = ExtractResult::Done;
     if (GetFileAttributesA(target.c_str()) == INVALID_FILE_ATTRIBUTES) {
         // A new file is named before it is written; one that cannot be written
@@ -136,7 +164,7 @@ void FileHandler::Apply(const std::string& record) {
         if (logged) log_.RecordFile(target);
     }
     CountInstalled(target);
-    if (flags & FileFlagShared) IncrementSharedDllCount(target);
+    if ((flags & FileFlagShared) && !counted) IncrementSharedDllCount(target);
     if (flags & FileFlagRegister) {
         // Named first: what the library registers is undone by unregistering it.
         if (logged) {

@@ -5,6 +5,7 @@
 #include "ErrorLog.h"
 #include "InstallLog.h"
 #include "RecordHandler.h"
+#include "RemovalRules.h"
 #include "ReplaceFile.h"
 #include "ZipReader.h"
 
@@ -17,6 +18,8 @@
 class FolderHandler : public RecordHandler {
 public:
     explicit FolderHandler(InstallLog& log) : log_(log) {}
+    // Records whose folders the uninstaller would refuse are skipped (check may be null).
+    void SetRemovalCheck(const RemovalCheck* check) { check_ = check; }
     // Every missing level of the folder.
     void Announce(const std::string& record) override;
     // Field 1: the folder; it is created level by level and every level
@@ -24,7 +27,10 @@ public:
     void Apply(const std::string& record) override;
 
 private:
+    bool Allowed(const std::string& path, bool report) const;
+
     InstallLog& log_;
+    const RemovalCheck* check_ = nullptr;
 };
 
 // FileFlags bits of field 4.
@@ -41,6 +47,8 @@ public:
     FileHandler(InstallLog& log, HWND statusText, const std::string& archive = "setup.zip");
 
     bool ArchiveOpen() const { return zip_.IsOpen(); }
+    // Records whose file the uninstaller would refuse are skipped (check may be null).
+    void SetRemovalCheck(const RemovalCheck* check) { check_ = check; }
 
     // The target's folder and the target, when they do not exist yet.
     void Announce(const std::string& record) override;
@@ -62,6 +70,7 @@ public:
 private:
     static const DWORD kStatusIntervalMs = 40;
 
+    bool Allowed(const std::vector<std::string>& fields, bool report) const;
     void ShowStatus(const std::string& target);
     ExtractResult Install(const std::string& entry, const std::string& target, int mode);
     ExtractResult ExtractBeside(const std::string& entry, const std::string& target);
@@ -80,6 +89,7 @@ private:
     std::vector<std::string> damaged_;
     std::unordered_set<std::string> counted_;
     unsigned long long installedBytes_ = 0;
+    const RemovalCheck* check_ = nullptr;
 };
 
 // The folder that holds the running program, without a trailing backslash.

@@ -64,14 +64,29 @@ void IniFileHandler::Apply(const std::string& record) {
         write();
         return;
     }
+    // What the record adds, and so what the uninstaller must be able to take away.
+    const bool makesFile = GetFileAttributesA(file.c_str()) == INVALID_FILE_ATTRIBUTES;
+    std::vector<std::string> entries;
+    if (!makesFile && !section.empty()) {
+        if (!IniSectionExists(file, section)) entries.push_back(file + "," + section);
+        if (!key.empty() && !IniKeyExists(file, section, key)) entries.push_back(file + "," + section + "," + key);
+    }
+    if (check_) {
+        if (makesFile && !check_->AllowsIniFile(file, true)) return;
+        for (const std::string& entry : entries) {
+            const std::string problem = IniEntryRemovalProblem(entry, check_->Folders());
+            if (!problem.empty()) {
+                errors_.Add("Cannot install " + problem + ": ", entry);
+                return;
+            }
+        }
+    }
     const InstallLog::Mark mark = log_->GetMark();
-    if (GetFileAttributesA(file.c_str()) == INVALID_FILE_ATTRIBUTES) {
+    if (makesFile) {
         log_->RecordApplicationFile(file);
         made_.insert(Folded(file));
-    } else if (!section.empty()) {
-        if (!IniSectionExists(file, section)) log_->RecordIniEntry(file + "," + section);
-        if (!key.empty() && !IniKeyExists(file, section, key)) log_->RecordIniEntry(file + "," + section + "," + key);
     }
+    for (const std::string& entry : entries) log_->RecordIniEntry(entry);
     // Named on disk before it is written.
     log_->Flush();
     if (!write()) {

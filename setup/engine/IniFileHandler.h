@@ -4,6 +4,7 @@
 #include "ErrorLog.h"
 #include "InstallLog.h"
 #include "RecordHandler.h"
+#include "RemovalRules.h"
 
 #include <string>
 #include <unordered_set>
@@ -15,6 +16,9 @@
 class IniFileHandler : public RecordHandler {
 public:
     explicit IniFileHandler(ErrorLog& errors, InstallLog* log = nullptr) : errors_(errors), log_(log) {}
+    // A record that would make a file or add entries the uninstaller would refuse to
+    // remove gets an error.log line and writes nothing (check may be null).
+    void SetRemovalCheck(const RemovalCheck* check) { check_ = check; }
 
     // file,section,key,value; an empty value writes the key with no value. A
     // record with a text longer than kLongestText is refused.
@@ -27,6 +31,7 @@ public:
 private:
     ErrorLog& errors_;
     InstallLog* log_;
+    const RemovalCheck* check_ = nullptr;
     // Files this handler made (names folded): what is added to them goes with them.
     std::unordered_set<std::string> made_;
 };

@@ -3,6 +3,7 @@
 #include "InstallLog.h"
 
 #include "Handles.h"
+#include "IniFile.h"
 
 #include <windows.h>
 
@@ -14,6 +15,12 @@ const char* const kSectionNames[] = {"COMMON", "SHAREDFILES", "STDFILES",   "APP
 const int kCloseAttempts = 25;
 
 size_t Index(LogSection section) { return static_cast<size_t>(section); }
+
+std::string Upper(std::string text) {
+    for (char& c : text)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return text;
+}
 
 bool WriteWhole(const std::string& path, const std::string& text) {
     ScopedHandle file(
@@ -28,6 +35,7 @@ bool WriteWhole(const std::string& path, const std::string& text) {
 
 const char kLogProductKey[] = "Application_Name";
 const char kLogBeforeUninstallKey[] = "BeforeUninstall";
+const char kLogDigestValue[] = "SetupLogDigest";
 
 const char* LogSectionName(LogSection section) { return kSectionNames[Index(section)]; }
 
@@ -45,7 +53,14 @@ bool InstallLog::Close() {
 
 void InstallLog::Add(LogSection section, const std::string& line) {
     if (imitation_) return;
-    sections_[Index(section)].push_back(line);
+    // [COMMON] holds empty lines on purpose; every other entry is taken once.
+    bool known = false;
+    if (section != LogSection::Common) {
+        int& count = present_[Index(section)][Upper(line)];
+        known = count > 0;
+        if (!known) count = 1;
+    }
+    if (!known) sections_[Index(section)].push_back(line);
     // An announced entry is on disk already.
     auto& announced = announced_[Index(section)];
     auto found = announced.find(line);
@@ -99,9 +114,31 @@ InstallLog::Mark InstallLog::GetMark() const {
     return mark;
 }
 
+void InstallLog::KeepEarlier(const std::string& earlierText,
+                             const std::function<bool(LogSection section, const std::string& entry)>& keep) {
+    const IniFile earlier = IniFile::FromText(earlierText);
+    for (size_t s = 1; s < sections_.size(); ++s) {
+        const LogSection section = static_cast<LogSection>(s);
+        const std::vector<std::string> lines = earlier.GetLines(LogSectionName(section));
+        // Written newest first: the oldest is recorded first.
+        for (auto it = lines.rbegin(); it != lines.rend(); ++it) {
+            if (!it->empty() && keep(section, *it)) Add(section, *it);
+        }
+    }
+}
+
+bool InstallLog::Names(LogSection section, const std::string& entry) const {
+    const auto& present = present_[Index(section)];
+    auto found = present.find(Upper(entry));
+    return found != present.end() && found->second > 0;
+}
+
 void InstallLog::Rollback(const Mark& mark) {
     for (size_t s = 0; s < sections_.size(); ++s) {
         if (sections_[s].size() > mark[s]) {
+            if (s != Index(LogSection::Common)) {
+                for (size_t i = mark[s]; i < sections_[s].size(); ++i) --present_[s][Upper(sections_[s][i])];
+            }
             sections_[s].resize(mark[s]);
             changed_ = true;
         }
@@ -151,7 +188,8 @@ std::string InstallLog::TextOf(bool withAnnounced) const {
 bool InstallLog::Write(int attempts) const {
     if (imitation_) return true;
     const std::string temporary = LogTemporaryPath(path_);
-    if (!WriteWhole(temporary, DiskText())) {
+    const std::string text = DiskText();
+    if (!WriteWhole(temporary, text)) {
         DeleteFileA(temporary.c_str());
         return false;
     }
@@ -159,7 +197,7 @@ bool InstallLog::Write(int attempts) const {
     // open for a moment; the last write waits for it a little.
     DWORD error = 0;
     for (int attempt = 0;; ++attempt) {
-        if (MoveFileExA(temporary.c_str(), path_.c_str(), MOVEFILE_REPLACE_EXISTING)) return true;
+        if (MoveFileExA(temporary.c_str(), path_.c_str(), MOVEFILE_REPLACE_EXISTING)) return Written(text);
         error = GetLastError();
         if (attempt + 1 >= attempts || (error != ERROR_SHARING_VIOLATION && error != ERROR_ACCESS_DENIED)) break;
         Sleep(20);
@@ -167,8 +205,13 @@ bool InstallLog::Write(int attempts) const {
     // The 9x family has no replacing rename: the log is briefly missing there.
     if (error == ERROR_CALL_NOT_IMPLEMENTED) {
         DeleteFileA(path_.c_str());
-        if (MoveFileA(temporary.c_str(), path_.c_str())) return true;
+        if (MoveFileA(temporary.c_str(), path_.c_str())) return Written(text);
     }
     DeleteFileA(temporary.c_str());
     return false;
+}
+
+bool InstallLog::Written(const std::string& text) const {
+    if (written_) written_(text);
+    return true;
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -33,6 +34,10 @@ const char* LogSectionName(LogSection section);
 // program run before uninstalling.
 extern const char kLogProductKey[];
 extern const char kLogBeforeUninstallKey[];
+// The value of the uninstall entry (HKLM, which only administrators may change) that
+// holds the SHA-256 of setup.log as setup last wrote it: a log that matches is this
+// installation's own, whatever folder it lies in.
+extern const char kLogDigestValue[];
 // The file that setup.log is rewritten through: written whole, then renamed
 // over the log, so the log on disk is never half written. An uninstaller
 // removes it with the log.
@@ -53,6 +58,19 @@ public:
 
     void SetCategory(InstallCategory category) { category_ = category; }
     InstallCategory Category() const { return category_; }
+
+    // Told the text of the log after every write of it to disk (the digest goes with it).
+    void SetWrittenCallback(std::function<void(const std::string& text)> written) { written_ = std::move(written); }
+
+    // The entries of the log an earlier installation left in the same place, kept as
+    // the oldest ones (the [COMMON] lines are this run's): keep says which entry of
+    // which section stays. Each entry is in the log once, whoever records it again.
+    void KeepEarlier(const std::string& earlierText,
+                     const std::function<bool(LogSection section, const std::string& entry)>& keep);
+    // Whether the section holds the entry (ASCII case ignored).
+    bool Names(LogSection section, const std::string& entry) const;
+    // Whether the section of the current category's files holds path.
+    bool NamesFile(const std::string& path) const { return Names(FileSection(), path); }
 
     // Handlers record what they are about to create before they create it and
     // Flush, so that a run that is killed leaves a log naming all it made; an
@@ -115,6 +133,7 @@ private:
     void Add(LogSection section, const std::string& line);
     void Announce(LogSection section, const std::string& line);
     std::string DiskText() const;
+    bool Written(const std::string& text) const;
     std::string TextOf(bool withAnnounced) const;
 
     std::string path_;
@@ -125,6 +144,9 @@ private:
     unsigned long lastWrite_ = 0;
     InstallCategory category_ = CategoryApplication;
     std::array<std::vector<std::string>, static_cast<size_t>(LogSection::Count)> sections_;
+    // The entries of each section in upper case, to take each once.
+    std::array<std::unordered_map<std::string, int>, static_cast<size_t>(LogSection::Count)> present_;
+    std::function<void(const std::string&)> written_;
     // Announced entries not recorded yet, with how many times each was announced.
     std::array<std::unordered_map<std::string, int>, static_cast<size_t>(LogSection::Count)> announced_;
 };

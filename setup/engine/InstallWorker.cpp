@@ -255,6 +255,9 @@ void InstallWorker::Install() {
     if (!files->ArchiveOpen()) throw FileException("setup.zip", FileErrorNotFound);
     files->ReportTo(&errors);
     FolderHandler folders(log);
+    const RemovalCheck removal(SystemMachineFolders(), errors);
+    files->SetRemovalCheck(&removal);
+    folders.SetRemovalCheck(&removal);
     const InstallCategory categories[] = {CategoryApplication, CategoryShared, CategorySystem};
     for (int group = 0; group < 3; ++group) {
         log.SetCategory(categories[group]);
@@ -264,6 +267,7 @@ void InstallWorker::Install() {
     SetRestartNeeded(files->RestartNeeded());
     damaged_ = files->DamagedMembers();
 
+    std::vector<std::string> groupFolders;
     SetStatus("Create registry keys");
     auto registry = std::make_unique<RegistryHandler>(log, errors);
     ProcessSection("REGISTRY_ENTRIES", *registry);
@@ -272,9 +276,18 @@ void InstallWorker::Install() {
     {
         ShortcutHandler shortcuts([this](std::string& text) { config_.ExpandVariables(text); }, log, errors,
                                   statusText_);
+        shortcuts.SetRemovalCheck(&removal);
         ProcessSection("SHORTCUTS", shortcuts);
+        // The program group as the run made it: in the common Start menu for a
+        // per-machine installation, the user's own otherwise (or both).
+        for (const char* variable : {"CommonAppSCFolder", "AppSCFolder"}) {
+            const std::string group = WithoutTrailingBackslash(config_.GetVariable(variable, true));
+            for (const std::string& folder : shortcuts.Folders())
+                if (!group.empty() && SameFoldedText(folder, group)) groupFolders.push_back(group);
+        }
     }
     IniFileHandler ini(errors, &log);
+    ini.SetRemovalCheck(&removal);
     ProcessSection("INI_FILES", ini);
     if (stopRequested_) throw StopRequested();
 
@@ -287,7 +300,7 @@ void InstallWorker::Install() {
             if (!product.empty()) RegisterUninstallEntry(*registry, files->InstalledBytes());
         }
         WriteUserDataKey(*registry, config_.GetCompanyName(), product, config_.GetProductVersion(),
-                         config_.GetAppDir(), config_.GetProgramGroup(), SetupProgramFolder());
+                         config_.GetAppDir(), config_.GetProgramGroup(), SetupProgramFolder(), groupFolders);
         registry->SetRecordAllKeys(false);
     }
 

@@ -3,6 +3,7 @@
 
 #include "Handles.h"
 #include "RecordFields.h"
+#include "RemovalRules.h"
 
 #include <cctype>
 #include <cstdlib>
@@ -157,20 +158,38 @@ void RegistryHandler::NoteOwnKey(const std::string& rootText, const std::string&
 }
 
 bool RegistryHandler::IsOwnKey(const std::string& rootText, const std::string& path) const {
-    return ownKeys_.count(Folded(rootText + "," + path)) > 0;
+    // Also a key the log names from an earlier installation in the same folder.
+    return ownKeys_.count(Folded(rootText + "," + path)) > 0 || log_.Names(LogSection::RegEntry, rootText + "," + path);
 }
 
 bool RegistryHandler::CreateKeyLevels(HKEY root, const std::string& rootText, const std::string& path) {
     // Keys above the key that do not exist are made too, and undone with it.
+    std::vector<std::string> missing;
     for (size_t slash = path.find('\\');; slash = path.find('\\', slash + 1)) {
         const std::string level = path.substr(0, slash);
-        if (!KeyExists(root, level)) {
-            if (!RecordAhead(log_, &InstallLog::RecordKey, rootText + "," + level, [&] { return CreateKey(root, level); }))
-                return false;
-            NoteOwnKey(rootText, level);
-        }
-        if (slash == std::string::npos) return true;
+        if (!KeyExists(root, level)) missing.push_back(rootText + "," + level);
+        if (slash == std::string::npos) break;
     }
+    // A key the uninstaller would refuse to delete is not made at all.
+    auto created = [&](const std::string& key) {
+        if (log_.Names(LogSection::RegEntry, key)) return true;
+        for (const std::string& level : missing)
+            if (SameFoldedText(level, key)) return true;
+        return false;
+    };
+    for (const std::string& level : missing) {
+        const std::string problem = KeyRemovalProblem(level, created);
+        if (!problem.empty()) {
+            errors_.Add("Cannot install " + problem + ": ", level);
+            return false;
+        }
+    }
+    for (const std::string& level : missing) {
+        const std::string keyPath = level.substr(rootText.size() + 1);
+        if (!RecordAhead(log_, &InstallLog::RecordKey, level, [&] { return CreateKey(root, keyPath); })) return false;
+        NoteOwnKey(rootText, keyPath);
+    }
+    return true;
 }
 
 void RegistryHandler::ApplyValue(HKEY root, const std::string& rootText, const std::string& path,
@@ -184,10 +203,17 @@ void RegistryHandler::ApplyValue(HKEY root, const std::string& rootText, const s
         // A new value in a key that was there before is the installation's alone: it
         // is named, and taken away again without the key. One that existed is
         // another's, changed but never removed.
-        if (!IsOwnKey(rootText, path) && !log_.Imitation() && !ValueExists(key.Get(), valueName))
-            ok = RecordAhead(log_, &InstallLog::RecordValue, ValueEntry(rootText, path, name),
+        if (!IsOwnKey(rootText, path) && !log_.Imitation() && !ValueExists(key.Get(), valueName)) {
+            // A value the uninstaller would refuse to remove is not written at all.
+            const std::string entry = ValueEntry(rootText, path, name);
+            const std::string problem = ValueRemovalProblem(entry);
+            if (!problem.empty()) {
+                errors_.Add("Cannot install " + problem + ": ", entry);
+                return;
+            }
+            ok = RecordAhead(log_, &InstallLog::RecordValue, entry,
                              [&] { return WriteValue(key.Get(), valueName, letter, data); });
-        else
+        } else
             ok = WriteValue(key.Get(), valueName, letter, data);
     }
     if (!ok)
@@ -236,7 +262,7 @@ void FileTypeHandler::Apply(const std::string& record) {
 
 void WriteUserDataKey(RegistryHandler& registry, const std::string& company, const std::string& product,
                       const std::string& version, const std::string& appDir, const std::string& shortcutFolder,
-                      const std::string& installSource) {
+                      const std::string& installSource, const std::vector<std::string>& groupFolders) {
     // An empty level would make the shared key above the product's its own.
     if (company.empty() || product.empty() || version.empty()) {
         registry.ReportKey(kUserDataKey + company + "\\" + product + "\\" + version);
@@ -259,4 +285,14 @@ void WriteUserDataKey(RegistryHandler& registry, const std::string& company, con
     registry.SetStringValue(HKEY_LOCAL_MACHINE, path, "AppShortcutFolder", shortcutFolder);
     registry.SetStringValue(HKEY_LOCAL_MACHINE, path, "InstallSource", installSource);
     registry.SetStringValue(HKEY_LOCAL_MACHINE, path, "InstallerVersion", "1.5");
+    if (groupFolders.empty()) return;
+    std::string list;
+    for (const std::string& folder : groupFolders) list += folder + '\0';
+    list += '\0';
+    ScopedKey key;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_SET_VALUE, key.Receive()) == ERROR_SUCCESS)
+        RegSetValueExA(key.Get(), kUserDataGroupFoldersValue, 0, REG_MULTI_SZ,
+                       reinterpret_cast<const BYTE*>(list.data()), static_cast<DWORD>(list.size()));
 }
+
+const char kUserDataGroupFoldersValue[] = "AppShortcutPaths";

@@ -9,6 +9,7 @@
 
 #include <string>
 #include <unordered_set>
+#include <vector>
 
 // Root texts HKCR, HKCU, HKLM, HKU (exact case); null for any other text.
 HKEY RegistryRoot(const std::string& text);
@@ -73,8 +74,11 @@ private:
 
 // Writes the product's key below HKLM SOFTWARE\Oltrane\Instorra\UserData
 // (company, product, version, each level recorded) with its four values.
+// groupFolders, when there are any, go beside as "AppShortcutPaths" (REG_MULTI_SZ):
+// the full folders of the program group, where the uninstaller trusts a changed log.
 void WriteUserDataKey(RegistryHandler& registry, const std::string& company, const std::string& product,
                       const std::string& version, const std::string& appDir, const std::string& shortcutFolder,
-                      const std::string& installSource);
+                      const std::string& installSource, const std::vector<std::string>& groupFolders = {});
+extern const char kUserDataGroupFoldersValue[];
 
 extern const char kUserDataKey[];

@@ -52,9 +52,13 @@ void ShortcutHandler::Apply(const std::string& record) {
     }
     size_t slash = path.rfind('\\');
     std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash);
-    if (!EnsureFolder(folder)) errors_.Add("can't make dir for shortcut:", folder);
-
     char kind = type.empty() ? '\0' : type[0];
+    if ((kind == 's' || kind == 'i' || kind == 'w') && !Allowed(path + (kind == 's' ? ".lnk" : ".url"), folder)) return;
+    if (!EnsureFolder(folder)) errors_.Add("can't make dir for shortcut:", folder);
+    bool known = false;
+    for (const std::string& made : folders_) known = known || SameFoldedText(made, folder);
+    if (!known && !folder.empty()) folders_.push_back(folder);
+
     if (kind == 's') {
         std::string target = fields[2];
         expand_(target);
@@ -63,6 +67,20 @@ void ShortcutHandler::Apply(const std::string& record) {
         MakeInternetShortcut(path, fields[2]);
     } else {
         errors_.Add("Unknown link type:", type);
+    }
+}
+
+bool ShortcutHandler::Allowed(const std::string& file, const std::string& folder) const {
+    if (!check_) return true;
+    if (!check_->Allows(file, RemovalKind::File, true)) return false;
+    // Each level the handler would make and name.
+    if (folder.empty() || FolderExists(folder)) return true;
+    size_t at = FirstLevelStart(folder);
+    if (at == std::string::npos) at = 0;
+    for (size_t slash = folder.find('\\', at);; slash = folder.find('\\', slash + 1)) {
+        const std::string level = folder.substr(0, slash);
+        if (!FolderExists(level) && !check_->Allows(level, RemovalKind::Folder, true)) return false;
+        if (slash == std::string::npos) return true;
     }
 }
 

@@ -185,3 +185,12 @@ void ShowMissingLog(HINSTANCE, const UninstallPlan& plan, const std::string& log
     const std::string text = std::string("The uninstall information is missing.") + "\r\n" + logPath;
     MessageBoxA(nullptr, text.c_str(), plan.Text("Title", "Uninstall").c_str(), MB_ICONWARNING | MB_OK);
 }
+
+bool AskToClosePrograms(const UninstallPlan& plan, const std::vector<std::string>& programs)
+{
+    std::string text = plan.Text("Running", "Please close these programs before %ProductName% is removed:") + "\r\n";
+    for (const std::string& program : programs)
+        text += "\r\n" + program;
+    return MessageBoxA(nullptr, text.c_str(), plan.Text("Title", "Uninstall").c_str(),
+                       MB_ICONWARNING | MB_RETRYCANCEL | MB_SETFOREGROUND) == IDRETRY;
+}

@@ -16,6 +16,9 @@
 namespace {
 
 const char kCleanupOption[] = "/cleanup";
+// Tests end a silent uninstall after this many steps, the hard way, as a power cut or
+// the task manager would: a second run from the uninstall entry must finish the job.
+const char kEndAfterStepsVariable[] = "KV_UNINSTALL_END_AFTER";
 // How long the copy that removes the uninstaller waits for it to end.
 const DWORD kCleanupWaitMs = 60 * 1000;
 
@@ -58,6 +61,7 @@ const char kUsageText[] =
     "3\tentries of the log were refused and stay\r\n"
     "4\tfolders that hold files not installed with the product stay\r\n"
     "5\tparts could not be removed\r\n"
+    "32\tprograms run from the program's folder (with /S): nothing was removed\r\n"
     "3010\tremoved; files in use go when Windows restarts\r\n"
     "1639\tthe command line was not understood\r\n";
 
@@ -123,7 +127,9 @@ bool StartCleanupCopy(const std::vector<PlanStep>& afterExit)
     std::string command = Quoted(copy) + " " + kCleanupOption + " " +
                           std::to_string(reinterpret_cast<UINT_PTR>(parent.Get()));
     for (const PlanStep& step : afterExit)
-        command += std::string(" ") + (step.kind == StepKind::RemoveFolder ? "D" : "F") + Quoted(step.target);
+        command += std::string(" ") +
+                   (step.kind == StepKind::RemoveFolder ? "D" : step.kind == StepKind::RemoveEmptyFolder ? "E" : "F") +
+                   Quoted(step.target);
     STARTUPINFOA startup = {};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process = {};
@@ -136,7 +142,8 @@ bool StartCleanupCopy(const std::vector<PlanStep>& afterExit)
     return true;
 }
 
-// The copy's part: args are the parent's handle, then F"file" and D"folder" steps.
+// The copy's part: args are the parent's handle, then F"file", D"folder" and
+// E"folder removed only when empty" steps.
 int Cleanup(const std::vector<std::string>& args)
 {
     if (args.size() < 3)
@@ -150,7 +157,10 @@ int Cleanup(const std::vector<std::string>& args)
         std::string path = args[i].substr(1);
         if (path.size() >= 2 && path.front() == '"' && path.back() == '"')
             path = path.substr(1, path.size() - 2);
-        steps.push_back({args[i][0] == 'D' ? StepKind::RemoveFolder : StepKind::RemoveFile, path});
+        const char kind = args[i][0];
+        steps.push_back({kind == 'D' ? StepKind::RemoveFolder
+                                     : kind == 'E' ? StepKind::RemoveEmptyFolder : StepKind::RemoveFile,
+                         path});
     }
     // The ended program's file may stay locked for a moment.
     UninstallOutcome outcome;
@@ -216,15 +226,34 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
         WriteOut(DescribePlan(plan));
         return plan.hasLog ? UninstallExitDone : UninstallExitNoLog;
     }
-    if (!plan.hasLog) {
+    // Without a log, only what an uninstall ended early left: its entry and itself.
+    if (!plan.hasLog && plan.steps.empty()) {
         if (!silent)
             ShowMissingLog(instance, plan, logPath);
         return UninstallExitNoLog;
     }
 
+    // Files of programs still running would only go at the next restart: the user
+    // closes them first.
+    const std::string target = logPath.substr(0, logPath.rfind('\\'));
+    for (std::vector<std::string> running = RunningProgramsIn(target); !running.empty();
+         running = RunningProgramsIn(target)) {
+        if (silent)
+            return UninstallExitProgramsRunning;
+        if (!AskToClosePrograms(plan, running))
+            return UninstallExitDeclined;
+    }
+
     UninstallOutcome outcome;
     if (silent) {
-        outcome = CarryOut(plan, nullptr);
+        char endAfter[16] = {};
+        const size_t steps = GetEnvironmentVariableA(kEndAfterStepsVariable, endAfter, sizeof endAfter)
+                                 ? std::strtoul(endAfter, nullptr, 10)
+                                 : 0;
+        outcome = CarryOut(plan, [steps](size_t done) {
+            if (done == steps)
+                TerminateProcess(GetCurrentProcess(), 99);
+        });
     } else if (!RunUninstallDialog(instance, plan, outcome)) {
         return UninstallExitDeclined;
     }

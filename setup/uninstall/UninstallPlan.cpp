@@ -2,291 +2,42 @@
 // the uninstaller undoes them.
 #include "UninstallPlan.h"
 
+#include "Handles.h"
 #include "IniFile.h"
 #include "InstallLog.h"
 #include "RecordFields.h"
 #include "RegistryHandler.h"
-#include "SetupConfig.h"
+#include "Sha256.h"
 
 #include <windows.h>
 #include <shlobj.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstring>
 #include <unordered_set>
 
+const char kReleasedFilesValue[] = "SetupLogReleased";
+
 namespace {
 
-const size_t kMaxPath = MAX_PATH - 1;
+const char kUninstallKey[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
+const char kUserDataKeyPath[] = "SOFTWARE\\Oltrane\\Instorra\\UserData";
+// The installer's own keys above every product's UserData key, innermost first: each
+// goes when the last product has left it empty.
+const char* const kInstallerKeys[] = {"HKLM,SOFTWARE\\Oltrane\\Instorra\\UserData", "HKLM,SOFTWARE\\Oltrane\\Instorra",
+                                      "HKLM,SOFTWARE\\Oltrane"};
 
-char Fold(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
-std::string Folded(const std::string& text)
+std::string FolderOf(const std::string& path)
 {
-    std::string folded = text;
-    std::transform(folded.begin(), folded.end(), folded.begin(), Fold);
-    return folded;
+    size_t slash = path.rfind('\\');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash);
 }
 
-bool SameText(const std::string& a, const std::string& b) { return Folded(a) == Folded(b); }
-
-// path lies below folder (not the folder itself).
-bool IsInside(const std::string& path, const std::string& folder)
+// A key setup writes for itself: an uninstall entry or a level of a UserData key.
+bool IsSetupsOwnKey(const std::string& entry)
 {
-    return !folder.empty() && path.size() > folder.size() + 1 && path[folder.size()] == '\\' &&
-           SameText(path.substr(0, folder.size()), folder);
-}
-
-bool IsAtOrAbove(const std::string& path, const std::string& folder)
-{
-    return SameText(path, folder) || IsInside(folder, path);
-}
-
-std::vector<std::string> Split(const std::string& text, char separator)
-{
-    std::vector<std::string> parts;
-    size_t start = 0;
-    for (;;) {
-        size_t at = text.find(separator, start);
-        parts.push_back(text.substr(start, at == std::string::npos ? std::string::npos : at - start));
-        if (at == std::string::npos)
-            return parts;
-        start = at + 1;
-    }
-}
-
-// A name the system takes for a device wherever it stands and whatever extension follows
-// it ("C:\Apps\prn.ini" is the printer): no installation can have made a file of that name.
-bool IsDeviceName(const std::string& part)
-{
-    std::string base = Folded(part.substr(0, part.find('.')));
-    while (!base.empty() && base.back() == ' ')
-        base.pop_back();
-    for (const char* device : {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"}) {
-        if (base == device)
-            return true;
-    }
-    // Windows also takes the superscript digits one to three.
-    const char last = base.empty() ? '\0' : base.back();
-    return base.size() == 4 && (base.compare(0, 3, "COM") == 0 || base.compare(0, 3, "LPT") == 0) &&
-           ((last >= '1' && last <= '9') || last == '\xB9' || last == '\xB2' || last == '\xB3');
-}
-
-// Why a name part of a path cannot be one the installation made; empty when it can.
-std::string PartProblem(const std::string& part)
-{
-    if (part.empty() || part == "." || part == "..")
-        return "an empty, \".\" or \"..\" part";
-    // Windows drops trailing dots and blanks, so "Windows." would be the Windows folder.
-    if (part.back() == '.' || part.back() == ' ')
-        return "a part that ends with a dot or a blank";
-    if (IsDeviceName(part))
-        return "a device name";
-    for (size_t i = 0; i < part.size(); ++i) {
-        const unsigned char c = static_cast<unsigned char>(part[i]);
-        if (c < 32 || std::strchr("<>:\"/|?*", c))
-            return "characters a file name cannot have";
-        // A short name may stand for any folder, the Windows folder too.
-        if (c == '~' && i + 1 < part.size() && part[i + 1] >= '0' && part[i + 1] <= '9')
-            return "a short name";
-    }
-    return std::string();
-}
-
-// Why the text is not a full path to something below a drive or share root.
-std::string PathProblem(const std::string& path)
-{
-    if (path.size() > kMaxPath)
-        return "a path too long";
-    size_t rest;
-    if (path.size() >= 3 && std::isalpha(static_cast<unsigned char>(path[0])) && path[1] == ':' && path[2] == '\\') {
-        rest = 3;
-    } else if (path.compare(0, 2, "\\\\") == 0) {
-        std::vector<std::string> parts = Split(path.substr(2), '\\');
-        if (parts.size() < 2 || !PartProblem(parts[0]).empty() || !PartProblem(parts[1]).empty())
-            return "not a full path";
-        rest = 2 + parts[0].size() + 1 + parts[1].size() + 1;
-    } else {
-        return "not a full path";
-    }
-    if (rest >= path.size())
-        return "a drive or share root";
-    for (const std::string& part : Split(path.substr(rest), '\\')) {
-        std::string problem = PartProblem(part);
-        if (!problem.empty())
-            return problem;
-    }
-    return std::string();
-}
-
-// Keys that many products share, under HKLM and HKCU (and a user's hive under HKU):
-// they, and every key above them, are never deleted.
-const char* const kSharedKeys[] = {
-    "SOFTWARE\\Classes",
-    "SOFTWARE\\Policies",
-    "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall",
-    "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\SharedDLLs",
-    "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths",
-    "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run",
-    "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\RunOnce",
-    "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Explorer",
-    "SOFTWARE\\Oltrane\\Instorra\\UserData",
-    "SYSTEM\\CurrentControlSet\\Services",
-};
-
-// Keys whose children are the system's own lists and settings.
-const char* const kSystemParents[] = {
-    "SOFTWARE\\Microsoft",
-    "SOFTWARE\\Microsoft\\Windows",
-    "SOFTWARE\\Microsoft\\Windows\\CurrentVersion",
-    "SOFTWARE\\Microsoft\\Windows NT",
-    "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion",
-    "SYSTEM",
-    "SYSTEM\\CurrentControlSet",
-    "SYSTEM\\CurrentControlSet\\Control",
-    "Control Panel",
-};
-
-// Class keys every program relies on, below HKCR.
-const char* const kSharedClasses[] = {
-    "*\\shell", "*\\shellex", "AllFilesystemObjects\\shell", "Directory\\shell", "Directory\\shellex",
-    "Folder\\shell", "Drive\\shell", "CLSID", "Interface", "TypeLib", "AppID", "MIME\\Database",
-    "Protocols\\Handler", "SystemFileAssociations", "Unknown", "exefile", "batfile", "cmdfile", "comfile",
-    "dllfile", "lnkfile", "htmlfile", "txtfile", "inifile", "regfile", "http", "https", "ftp", "file", "mailto",
-    ".exe", ".com", ".bat", ".cmd", ".pif", ".scr", ".dll", ".sys", ".lnk", ".url", ".txt", ".ini", ".inf",
-    ".reg", ".htm", ".html", ".msi", ".zip", ".js", ".vbs",
-};
-
-std::string Parent(const std::string& key)
-{
-    size_t slash = key.rfind('\\');
-    return slash == std::string::npos ? std::string() : key.substr(0, slash);
-}
-
-std::string MachineKeyProblem(const std::string& path)
-{
-    if (path.find('\\') == std::string::npos)
-        return "a key the system shares";
-    for (const char* shared : kSharedKeys) {
-        if (IsAtOrAbove(path, shared))
-            return "a key the system shares";
-    }
-    for (const char* parent : kSystemParents) {
-        if (SameText(Parent(path), parent))
-            return "a key the system shares";
-    }
-    return std::string();
-}
-
-std::string ClassKeyProblem(const std::string& path)
-{
-    for (const char* shared : kSharedClasses) {
-        if (IsAtOrAbove(path, shared))
-            return "a key the system shares";
-    }
-    if (path == "*" || SameText(path, "Directory") || SameText(path, "Folder") || SameText(path, "Drive") ||
-        SameText(path, "AllFilesystemObjects") || SameText(path, "Protocols") || SameText(path, "MIME"))
-        return "a key the system shares";
-    return std::string();
-}
-
-// Why the entry "ROOT,path" is not a key the installation may have made.
-std::string KeyProblem(const std::string& entry)
-{
-    size_t comma = entry.find(',');
-    if (comma == std::string::npos)
-        return "not a registry key";
-    const std::string root = entry.substr(0, comma);
-    const std::string path = entry.substr(comma + 1);
-    if (root != "HKCR" && root != "HKCU" && root != "HKLM" && root != "HKU")
-        return "an unknown registry root";
-    if (path.empty())
-        return "a registry root";
-    if (path.size() > 255 * 2)
-        return "a key too long";
-    for (const std::string& part : Split(path, '\\')) {
-        if (part.empty())
-            return "an empty part of a key";
-        for (char c : part) {
-            if (static_cast<unsigned char>(c) < 32)
-                return "characters a key cannot have";
-        }
-    }
-    if (root == "HKCR")
-        return ClassKeyProblem(path);
-    std::string below = path;
-    if (root == "HKU") {
-        // Below HKU lie the users' hives; a hive itself is never the product's.
-        size_t slash = path.find('\\');
-        if (slash == std::string::npos)
-            return "a key the system shares";
-        below = path.substr(slash + 1);
-    }
-    const std::string classes = "SOFTWARE\\Classes\\";
-    if (below.size() > classes.size() && SameText(below.substr(0, classes.size()), classes))
-        return ClassKeyProblem(below.substr(classes.size()));
-    return MachineKeyProblem(below);
-}
-
-// Keys whose values are the system's or a user's own settings: no value in them is
-// removed, whatever the log says.
-const char* const kKeysOfSettings[] = {
-    "SYSTEM",
-    "SAM",
-    "SECURITY",
-    "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\ProfileList",
-    "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Winlogon",
-    "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders",
-    "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders",
-    "Environment",
-    "Control Panel",
-};
-
-// Why the [REGVALUES] entry is not a value the installation may have added.
-std::string ValueProblem(const std::string& entry)
-{
-    std::string rootText, path, name;
-    if (!SplitValueEntry(entry, rootText, path, name))
-        return "not a registry value";
-    if (rootText != "HKCR" && rootText != "HKCU" && rootText != "HKLM" && rootText != "HKU")
-        return "an unknown registry root";
-    if (path.empty() || path.size() > 255 * 2 || name.size() > 16383)
-        return "not a registry value";
-    for (const std::string& part : Split(path, '\\')) {
-        if (part.empty())
-            return "an empty part of a key";
-    }
-    for (char c : path + name) {
-        if (static_cast<unsigned char>(c) < 32)
-            return "characters a key cannot have";
-    }
-    std::string below = path;
-    if (rootText == "HKU") {
-        const size_t slash = path.find('\\');
-        below = slash == std::string::npos ? std::string() : path.substr(slash + 1);
-    }
-    for (const char* settings : kKeysOfSettings) {
-        if (IsAtOrAbove(settings, below))
-            return "a value of the system's settings";
-    }
-    return std::string();
-}
-
-// Why the [INIENTRIES] entry is not a section or key an installation may have added.
-std::string IniEntryProblem(const std::string& entry, std::string& file)
-{
-    std::vector<std::string> fields = SplitRecord(entry);
-    if (fields.size() < 2 || fields.size() > 3 || fields[1].empty() || (fields.size() == 3 && fields[2].empty()))
-        return "not an INI section or key";
-    for (size_t n = 1; n < fields.size(); ++n) {
-        for (char c : fields[n]) {
-            if (static_cast<unsigned char>(c) < 32 || c == '[' || c == ']' || (n == 2 && c == '='))
-                return "not an INI section or key";
-        }
-    }
-    file = fields[0];
-    return std::string();
+    return IsInsideFolder(entry, std::string("HKLM,") + kUninstallKey) ||
+           IsInsideFolder(entry, std::string("HKLM,") + kUserDataKeyPath);
 }
 
 class Planner {
@@ -299,6 +50,8 @@ public:
     void Plan()
     {
         ReadCommon();
+        for (const std::string& entry : Lines(LogSection::RegEntry))
+            createdKeys_.insert(FoldedText(entry));
         CollectInstalledFiles();
         PlanRunApps();
         PlanEntries(LogSection::RegDlls, StepKind::UnregisterLibrary);
@@ -310,22 +63,66 @@ public:
         PlanEntries(LogSection::AppFiles, StepKind::RemoveFile);
         PlanEntries(LogSection::AppFolders, StepKind::RemoveFolder);
         PlanEntries(LogSection::AppDir, StepKind::RemoveFolder);
-        // The log and the uninstaller go last, each with the folders that hold it.
-        std::vector<PlanStep> holdingLog, holdingSelf;
+        AddFoldersOfReleasedFiles();
+        // The log and the uninstaller go last, each with the folders that hold it, and
+        // the uninstall entry and the UserData key after the log: an uninstall that is
+        // ended before has its entry still, and a second run from it finishes the job.
+        std::vector<PlanStep> holdingLog, holdingSelf, plain;
         for (const PlanStep& folder : folders_) {
-            if (hasSelf_ && IsInside(context_.uninstallerPath, folder.target))
+            if (hasSelf_ && IsInsideFolder(context_.uninstallerPath, folder.target))
                 holdingSelf.push_back(folder);
-            else if (hasLog_ && IsInside(context_.logPath, folder.target))
+            else if (hasLog_ && IsInsideFolder(context_.logPath, folder.target))
                 holdingLog.push_back(folder);
             else
-                plan_.steps.push_back(folder);
+                plain.push_back(folder);
         }
+        // A target folder that another product's log named as made (a maker's folder
+        // above its products) goes with the last of them, once empty.
+        const std::string target = FolderOf(context_.logPath);
+        for (std::vector<PlanStep>* group : {&holdingSelf, &holdingLog, &plain}) {
+            const bool removesTarget = std::any_of(group->begin(), group->end(), [&](const PlanStep& folder) {
+                return folder.kind == StepKind::RemoveFolder && SameFoldedText(folder.target, target);
+            });
+            if (removesTarget)
+                AddEmptyLevelsAbove(target, *group);
+        }
+        plan_.steps.insert(plan_.steps.end(), plain.begin(), plain.end());
         if (hasLog_)
             plan_.steps.push_back({StepKind::RemoveLog, context_.logPath});
         plan_.steps.insert(plan_.steps.end(), holdingLog.begin(), holdingLog.end());
+        plan_.steps.insert(plan_.steps.end(), ownKeys_.begin(), ownKeys_.end());
+        if (removesUserData_)
+            AddInstallerKeys();
         if (hasSelf_)
             plan_.steps.push_back({StepKind::RemoveSelf, context_.uninstallerPath});
         plan_.steps.insert(plan_.steps.end(), holdingSelf.begin(), holdingSelf.end());
+    }
+
+    // Without a log, the keys the machine names for this folder's installation: what
+    // is left of an uninstall ended after it removed the log.
+    void PlanLeftKeys()
+    {
+        for (const std::string& key : context_.ownKeys) {
+            AddOwnKey(key);
+            // The entry's name is the product's, for the window's texts.
+            const std::string entries = std::string("HKLM,") + kUninstallKey;
+            if (plan_.productName.empty() && IsInsideFolder(key, entries))
+                plan_.productName = key.substr(entries.size() + 1);
+        }
+        if (ownKeys_.empty())
+            return;
+        // The product's UserData levels may have gone already, and the installer's keys
+        // above them not.
+        removesUserData_ = true;
+        plan_.steps.insert(plan_.steps.end(), ownKeys_.begin(), ownKeys_.end());
+        if (removesUserData_)
+            AddInstallerKeys();
+        const std::string folder = FolderOf(context_.logPath);
+        if (SameFoldedText(FolderOf(context_.uninstallerPath), folder)) {
+            plan_.steps.push_back({StepKind::RemoveSelf, context_.uninstallerPath});
+            if (PathProblemOf(folder, RemovalKind::Folder).empty())
+                plan_.steps.push_back({StepKind::RemoveFolder, folder});
+        }
     }
 
 private:
@@ -346,57 +143,70 @@ private:
         plan_.productName = log_.GetValue(LogSectionName(LogSection::Common), kLogProductKey);
     }
 
-    std::string FileProblem(const std::string& path) const
+    bool Trusted(const std::string& path) const
     {
-        std::string problem = PathProblem(path);
-        if (!problem.empty())
-            return problem;
-        for (const std::string& kept : context_.keptFolders) {
-            if (SameText(path, kept))
-                return "a folder the system keeps";
-        }
-        for (const std::string& closed : context_.closedFolders) {
-            if (SameText(path, closed))
-                return "a folder the system keeps";
-            if (IsInside(path, closed) && !InsideAllowed(path))
-                return "a file in the Windows folder";
-        }
-        return std::string();
-    }
-
-    std::string FolderProblem(const std::string& path) const
-    {
-        std::string problem = PathProblem(path);
-        if (!problem.empty())
-            return problem;
-        for (const std::string& kept : context_.keptFolders) {
-            if (IsAtOrAbove(path, kept))
-                return "a folder the system keeps";
-        }
-        for (const std::string& closed : context_.closedFolders) {
-            if (IsAtOrAbove(path, closed))
-                return "a folder the system keeps";
-            if (IsInside(path, closed) && !InsideAllowed(path))
-                return "a folder in the Windows folder";
-        }
-        return std::string();
-    }
-
-    bool InsideAllowed(const std::string& path) const
-    {
-        for (const std::string& allowed : context_.allowedInsideClosed) {
-            if (IsInside(path, allowed))
+        if (plan_.logMatches)
+            return true;
+        for (const std::string& folder : plan_.trustedFolders) {
+            if (IsAtOrInsideFolder(path, folder))
                 return true;
         }
         return false;
     }
 
+    bool ReleasedBefore(const std::string& file) const
+    {
+        for (const std::string& released : context_.releasedBefore) {
+            if (SameFoldedText(released, file))
+                return true;
+        }
+        return false;
+    }
+
+    bool OwnKey(const std::string& entry) const
+    {
+        for (const std::string& own : context_.ownKeys) {
+            if (SameFoldedText(own, entry))
+                return true;
+        }
+        return false;
+    }
+
+    std::string PathProblemOf(const std::string& path, RemovalKind kind) const
+    {
+        std::string problem = RemovalProblem(path, kind, context_);
+        if (problem.empty() && !Trusted(path))
+            problem = "outside the target folder and program group, and setup.log was changed";
+        return problem;
+    }
+
+    std::string KeyProblemOf(const std::string& entry) const
+    {
+        std::string problem = KeyRemovalProblem(
+            entry, [this](const std::string& key) { return createdKeys_.count(FoldedText(key)) > 0; });
+        if (problem.empty() && !plan_.logMatches && !OwnKey(entry))
+            problem = "not a key setup writes for itself, and setup.log was changed";
+        return problem;
+    }
+
+    // A value of a changed log is trusted only in a key setup writes for itself.
+    std::string ValueProblemOf(const std::string& entry) const
+    {
+        std::string problem = ValueRemovalProblem(entry);
+        std::string rootText, path, name;
+        if (problem.empty() && !plan_.logMatches &&
+            !(SplitValueEntry(entry, rootText, path, name) && OwnKey(rootText + "," + path)))
+            problem = "not in a key setup writes for itself, and setup.log was changed";
+        return problem;
+    }
+
     void CollectInstalledFiles()
     {
         for (LogSection section : {LogSection::SharedFiles, LogSection::StdFiles, LogSection::AppFiles}) {
+            const RemovalKind kind = section == LogSection::AppFiles ? RemovalKind::File : RemovalKind::CountedFile;
             for (const std::string& entry : Lines(section)) {
-                if (FileProblem(entry).empty())
-                    installed_.insert(Folded(entry));
+                if (PathProblemOf(entry, kind).empty())
+                    installed_.insert(FoldedText(entry));
             }
         }
     }
@@ -411,6 +221,7 @@ private:
     void PlanRunApps()
     {
         const std::string prefix = std::string(kLogBeforeUninstallKey) + "=";
+        std::unordered_set<std::string> done;
         for (const std::string& entry : Lines(LogSection::RunApps)) {
             if (entry.compare(0, prefix.size(), prefix) != 0) {
                 Refuse(LogSection::RunApps, entry, "not a program to run before uninstalling");
@@ -418,12 +229,29 @@ private:
             }
             const std::string record = entry.substr(prefix.size());
             const std::string program = Unquoted(RecordField(SplitRecord(record), 0));
-            if (!installed_.count(Folded(program))) {
+            if (!installed_.count(FoldedText(program))) {
                 Refuse(LogSection::RunApps, entry, "a program the installation did not install");
                 continue;
             }
-            plan_.steps.push_back({StepKind::RunProgram, record});
+            if (done.insert(record).second)
+                plan_.steps.push_back({StepKind::RunProgram, record});
         }
+    }
+
+    void AddInstallerKeys()
+    {
+        for (const std::string& level : context_.emptyUserDataLevels) {
+            if (IsInsideFolder(level, std::string("HKLM,") + kUserDataKeyPath))
+                plan_.steps.push_back({StepKind::RemoveEmptyKey, level});
+        }
+        for (const char* key : kInstallerKeys)
+            plan_.steps.push_back({StepKind::RemoveEmptyKey, key});
+    }
+
+    void AddOwnKey(const std::string& entry)
+    {
+        ownKeys_.push_back({StepKind::RemoveKey, entry});
+        removesUserData_ = removesUserData_ || IsInsideFolder(entry, std::string("HKLM,") + kUserDataKeyPath);
     }
 
     void PlanEntries(LogSection section, StepKind kind)
@@ -432,44 +260,84 @@ private:
             std::string problem;
             switch (kind) {
             case StepKind::RemoveKey:
-                problem = KeyProblem(entry);
+                problem = KeyProblemOf(entry);
                 break;
             case StepKind::RemoveValue:
-                problem = ValueProblem(entry);
+                problem = ValueProblemOf(entry);
                 break;
-            case StepKind::RemoveIniEntry: {
-                // The file is held to the rules of a file the log names.
-                std::string file;
-                problem = IniEntryProblem(entry, file);
+            case StepKind::RemoveIniEntry:
+                // The file is held to the rules, and the trust, of a file the log names.
+                problem = IniEntryRemovalProblem(entry, context_);
                 if (problem.empty())
-                    problem = FileProblem(file);
+                    problem = PathProblemOf(RecordField(SplitRecord(entry), 0), RemovalKind::File);
                 break;
-            }
             case StepKind::RemoveFolder:
-                problem = FolderProblem(entry);
+                problem = PathProblemOf(entry, RemovalKind::Folder);
+                break;
+            case StepKind::ReleaseSharedFile:
+                problem = PathProblemOf(entry, RemovalKind::CountedFile);
                 break;
             default:
-                problem = FileProblem(entry);
+                problem = PathProblemOf(entry, RemovalKind::File);
                 break;
             }
-            if (problem.empty() && kind == StepKind::UnregisterLibrary && !installed_.count(Folded(entry)))
+            if (problem.empty() && kind == StepKind::UnregisterLibrary && !installed_.count(FoldedText(entry)))
                 problem = "a library the installation did not install";
             if (!problem.empty()) {
                 Refuse(section, entry, problem);
                 continue;
             }
-            // A shared file counted twice is released twice; everything else once.
-            if (kind != StepKind::ReleaseSharedFile && !done_[static_cast<int>(kind)].insert(Folded(entry)).second)
+            // Every entry once: a shared file listed twice would give up a count that
+            // another product holds.
+            if (!done_[static_cast<int>(kind)].insert(FoldedText(entry)).second)
                 continue;
-            if (kind == StepKind::RemoveFile && SameText(entry, context_.logPath)) {
+            if (kind == StepKind::RemoveFile && SameFoldedText(entry, context_.logPath)) {
                 hasLog_ = true;
-            } else if (kind == StepKind::RemoveFile && SameText(entry, context_.uninstallerPath)) {
+            } else if (kind == StepKind::RemoveFile && SameFoldedText(entry, context_.uninstallerPath)) {
                 hasSelf_ = true;
             } else if (kind == StepKind::RemoveFolder) {
                 folders_.push_back({kind, entry});
+            } else if (kind == StepKind::RemoveKey && IsSetupsOwnKey(entry)) {
+                AddOwnKey(entry);
+                if (plan_.releaseNotes.empty() && IsInsideFolder(entry, std::string("HKLM,") + kUninstallKey))
+                    plan_.releaseNotes = entry;
+            } else if (kind == StepKind::ReleaseSharedFile) {
+                released_.push_back(entry);
+                if (ReleasedBefore(entry))
+                    plan_.releasedBefore.push_back(entry);
+                else
+                    plan_.steps.push_back({kind, entry});
             } else {
                 plan_.steps.push_back({kind, entry});
             }
+        }
+    }
+
+    // A shared folder is logged only by the product that made it: the folder that held
+    // a released shared file, and each level above it that the rules allow, goes when
+    // it is empty, whichever product is removed last.
+    void AddFoldersOfReleasedFiles()
+    {
+        for (const std::string& file : released_)
+            AddEmptyLevelsAbove(file, folders_);
+        // Inner folders before outer ones: the deeper first, the log's order kept otherwise.
+        if (!released_.empty()) {
+            std::stable_sort(folders_.begin(), folders_.end(), [](const PlanStep& a, const PlanStep& b) {
+                return std::count(a.target.begin(), a.target.end(), '\\') >
+                       std::count(b.target.begin(), b.target.end(), '\\');
+            });
+        }
+    }
+
+    // The folders above path, innermost first, up to one the rules keep.
+    void AddEmptyLevelsAbove(const std::string& path, std::vector<PlanStep>& folders)
+    {
+        auto& done = done_[static_cast<int>(StepKind::RemoveFolder)];
+        for (std::string folder = FolderOf(path); folder.size() > 3; folder = FolderOf(folder)) {
+            if (!PathProblemOf(folder, RemovalKind::Folder).empty())
+                break;
+            if (done.insert(FoldedText(folder)).second)
+                folders.push_back({StepKind::RemoveEmptyFolder, folder});
         }
     }
 
@@ -477,10 +345,14 @@ private:
     const PlanContext& context_;
     UninstallPlan& plan_;
     std::unordered_set<std::string> installed_;
-    std::unordered_set<std::string> done_[static_cast<int>(StepKind::RemoveSelf) + 1];
+    std::unordered_set<std::string> createdKeys_;
+    std::unordered_set<std::string> done_[static_cast<int>(StepKind::RemoveEmptyFolder) + 1];
     std::vector<PlanStep> folders_;
+    std::vector<PlanStep> ownKeys_;
+    std::vector<std::string> released_;
     bool hasLog_ = false;
     bool hasSelf_ = false;
+    bool removesUserData_ = false;
 };
 
 const char* StepName(StepKind kind)
@@ -496,23 +368,145 @@ const char* StepName(StepKind kind)
     case StepKind::RemoveLog: return "remove-log";
     case StepKind::RemoveFolder: return "remove-folder";
     case StepKind::RemoveSelf: return "remove-self";
+    case StepKind::RemoveEmptyKey: return "remove-empty-key";
+    case StepKind::RemoveEmptyFolder: return "remove-empty-folder";
     }
     return "?";
 }
 
-std::string WithoutTrailingSlash(std::string path)
+// A text value of key; empty when it is missing or no text.
+std::string ReadText(HKEY key, const char* name)
 {
-    while (path.size() > 3 && path.back() == '\\')
-        path.pop_back();
-    return path;
+    char data[1024] = {};
+    DWORD type = 0, size = sizeof data - 1;
+    if (RegQueryValueExA(key, name, nullptr, &type, reinterpret_cast<BYTE*>(data), &size) != ERROR_SUCCESS ||
+        (type != REG_SZ && type != REG_EXPAND_SZ))
+        return std::string();
+    return std::string(data, strnlen(data, size));
 }
 
-std::string ShellFolder(int csidl)
+// The texts of a REG_MULTI_SZ value; none when it is missing or of another type.
+std::vector<std::string> ReadList(HKEY key, const char* name)
 {
-    char path[MAX_PATH] = {};
-    if (!SHGetSpecialFolderPathA(nullptr, path, csidl, FALSE))
-        return std::string();
-    return WithoutTrailingSlash(path);
+    std::vector<std::string> list;
+    std::vector<char> data(65536);
+    DWORD type = 0, size = static_cast<DWORD>(data.size() - 2);
+    if (RegQueryValueExA(key, name, nullptr, &type, reinterpret_cast<BYTE*>(data.data()), &size) != ERROR_SUCCESS ||
+        type != REG_MULTI_SZ)
+        return list;
+    for (const char* text = data.data(); text < data.data() + size && *text; text += std::strlen(text) + 1)
+        list.push_back(text);
+    return list;
+}
+
+std::vector<std::string> SubkeyNames(HKEY key)
+{
+    std::vector<std::string> names;
+    char name[256];
+    for (DWORD index = 0; index < 100000; ++index) {
+        DWORD length = sizeof name;
+        if (RegEnumKeyExA(key, index, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
+            break;
+        names.emplace_back(name, length);
+    }
+    return names;
+}
+
+// A key without values that holds no keys (or, with subkeysAllowed, only keys the
+// caller looks at itself).
+bool IsEmptyKey(HKEY key, bool subkeysAllowed)
+{
+    DWORD subkeys = 1, values = 1;
+    return RegQueryInfoKeyA(key, nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr, &values, nullptr, nullptr,
+                            nullptr, nullptr) == ERROR_SUCCESS &&
+           values == 0 && (subkeysAllowed || subkeys == 0);
+}
+
+// What HKLM says about the installation in folder: its uninstall entries (those whose
+// command starts the uninstaller there) with the digests they keep, and the UserData
+// keys whose AppDir is that folder, with their program groups.
+void ReadInstallation(const std::string& folder, PlanContext& context)
+{
+    ScopedKey uninstall;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kUninstallKey, 0, KEY_READ, uninstall.Receive()) == ERROR_SUCCESS) {
+        for (const std::string& name : SubkeyNames(uninstall.Get())) {
+            ScopedKey entry;
+            if (RegOpenKeyExA(uninstall.Get(), name.c_str(), 0, KEY_READ, entry.Receive()) != ERROR_SUCCESS)
+                continue;
+            std::string command = ReadText(entry.Get(), "UninstallString");
+            if (command.size() >= 2 && command.front() == '"')
+                command = command.substr(1, command.find('"', 1) - 1);
+            // A target folder given with a trailing backslash leaves two in the command.
+            if (!SameFoldedText(WithoutTrailingBackslash(FolderOf(command)), folder))
+                continue;
+            context.ownKeys.push_back(std::string("HKLM,") + kUninstallKey + "\\" + name);
+            const std::string digest = ReadText(entry.Get(), kLogDigestValue);
+            if (!digest.empty())
+                context.logDigests.push_back(digest);
+            for (const std::string& file : ReadList(entry.Get(), kReleasedFilesValue))
+                context.releasedBefore.push_back(file);
+        }
+    }
+    // UserData\company\product\version
+    ScopedKey userData;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kUserDataKeyPath, 0, KEY_READ, userData.Receive()) != ERROR_SUCCESS)
+        return;
+    char programs[2][MAX_PATH] = {};
+    SHGetSpecialFolderPathA(nullptr, programs[0], CSIDL_PROGRAMS, FALSE);
+    SHGetSpecialFolderPathA(nullptr, programs[1], CSIDL_COMMON_PROGRAMS, FALSE);
+    for (const std::string& company : SubkeyNames(userData.Get())) {
+        const std::string companyPath = std::string(kUserDataKeyPath) + "\\" + company;
+        ScopedKey companyKey;
+        if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, companyPath.c_str(), 0, KEY_READ, companyKey.Receive()) != ERROR_SUCCESS)
+            continue;
+        bool companyEmpty = IsEmptyKey(companyKey.Get(), true);
+        for (const std::string& product : SubkeyNames(companyKey.Get())) {
+            const std::string productPath = companyPath + "\\" + product;
+            ScopedKey productKey;
+            if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, productPath.c_str(), 0, KEY_READ, productKey.Receive()) !=
+                ERROR_SUCCESS) {
+                companyEmpty = false;
+                continue;
+            }
+            if (IsEmptyKey(productKey.Get(), false))
+                context.emptyUserDataLevels.push_back("HKLM," + productPath);
+            else
+                companyEmpty = false;
+            for (const std::string& version : SubkeyNames(productKey.Get())) {
+                const std::string versionPath = productPath + "\\" + version;
+                ScopedKey versionKey;
+                if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, versionPath.c_str(), 0, KEY_READ, versionKey.Receive()) !=
+                    ERROR_SUCCESS)
+                    continue;
+                const std::string appDir = WithoutTrailingBackslash(ReadText(versionKey.Get(), "AppDir"));
+                if (!SameFoldedText(appDir, folder))
+                    continue;
+                for (const std::string* level : {&versionPath, &productPath, &companyPath})
+                    context.ownKeys.push_back("HKLM," + *level);
+                context.trustedFolders.push_back(appDir);
+                // The program group's folders as setup made them (the common Start menu
+                // for a per-machine installation); else the group's name in either.
+                const std::vector<std::string> groupFolders = ReadList(versionKey.Get(), kUserDataGroupFoldersValue);
+                for (const std::string& groupFolder : groupFolders)
+                    context.trustedFolders.push_back(WithoutTrailingBackslash(groupFolder));
+                if (!groupFolders.empty())
+                    continue;
+                const std::string group = ReadText(versionKey.Get(), "AppShortcutFolder");
+                if (group.empty())
+                    continue;
+                if (group.size() > 2 && group[1] == ':') {
+                    context.trustedFolders.push_back(WithoutTrailingBackslash(group));
+                    continue;
+                }
+                for (const char* root : programs) {
+                    if (*root)
+                        context.trustedFolders.push_back(WithoutTrailingBackslash(root) + "\\" + group);
+                }
+            }
+        }
+        if (companyEmpty)
+            context.emptyUserDataLevels.push_back("HKLM," + companyPath);
+    }
 }
 
 }  // namespace
@@ -539,14 +533,34 @@ UninstallPlan PlanUninstall(const std::string& logText, const PlanContext& conte
     const IniFile log = IniFile::FromText(logText);
     for (int s = 0; s < static_cast<int>(LogSection::Count); ++s)
         plan.hasLog = plan.hasLog || log.HasSection(LogSectionName(static_cast<LogSection>(s)));
+    const std::string digest = Sha256Hex(logText);
+    for (const std::string& kept : context.logDigests)
+        plan.logMatches = plan.logMatches || SameFoldedText(kept, digest);
+    // A trusted folder must be one an installation can have made and removes.
+    for (const std::string& folder : context.trustedFolders) {
+        if (RemovalProblem(folder, RemovalKind::Folder, context).empty())
+            plan.trustedFolders.push_back(folder);
+    }
     if (plan.hasLog)
         Planner(log, context, plan).Plan();
+    else
+        Planner(log, context, plan).PlanLeftKeys();
     return plan;
 }
 
 std::string DescribePlan(const UninstallPlan& plan)
 {
     std::string text;
+    if (!plan.hasLog && plan.steps.empty())
+        return text;
+    if (plan.logMatches) {
+        text += "trust all: setup.log is as setup wrote it\r\n";
+    } else {
+        text += "trust only:";
+        for (const std::string& folder : plan.trustedFolders)
+            text += " " + folder + ",";
+        text += " setup's own keys: setup.log does not match what setup wrote\r\n";
+    }
     for (const PlanStep& step : plan.steps)
         text += std::string(StepName(step.kind)) + " " + step.target + "\r\n";
     for (const Refusal& refusal : plan.refused)
@@ -557,43 +571,14 @@ std::string DescribePlan(const UninstallPlan& plan)
 PlanContext SystemPlanContext(const std::string& logPath, const std::string& uninstallerPath)
 {
     PlanContext context;
+    static_cast<MachineFolders&>(context) = SystemMachineFolders();
     context.logPath = logPath;
     context.uninstallerPath = uninstallerPath;
-    char path[MAX_PATH + 1] = {};
-    UINT length = GetWindowsDirectoryA(path, MAX_PATH);
-    if (length > 0 && length < MAX_PATH)
-        context.closedFolders.push_back(WithoutTrailingSlash(path));
-    length = GetSystemDirectoryA(path, MAX_PATH);
-    if (length > 0 && length < MAX_PATH)
-        context.closedFolders.push_back(WithoutTrailingSlash(path));
-
-    // Where setup puts shortcuts: inside the Windows folder on the 9x family.
-    const int shortcutFolders[] = {CSIDL_PROGRAMS,        CSIDL_STARTMENU,        CSIDL_DESKTOPDIRECTORY,
-                                   CSIDL_STARTUP,         CSIDL_COMMON_PROGRAMS,  CSIDL_COMMON_STARTMENU,
-                                   CSIDL_COMMON_DESKTOPDIRECTORY, CSIDL_COMMON_STARTUP, CSIDL_DESKTOP};
-    const int otherFolders[] = {CSIDL_PROGRAM_FILES, CSIDL_PROGRAM_FILES_COMMON, CSIDL_PROFILE, CSIDL_APPDATA,
-                                CSIDL_LOCAL_APPDATA, CSIDL_COMMON_APPDATA, CSIDL_PERSONAL, CSIDL_COMMON_DOCUMENTS,
-                                CSIDL_FAVORITES, CSIDL_FONTS, CSIDL_SENDTO, CSIDL_TEMPLATES};
-    for (int csidl : shortcutFolders) {
-        std::string folder = ShellFolder(csidl);
-        if (folder.empty())
-            continue;
-        context.allowedInsideClosed.push_back(folder);
-        context.keptFolders.push_back(folder);
-    }
-    for (int csidl : otherFolders) {
-        std::string folder = ShellFolder(csidl);
-        if (!folder.empty())
-            context.keptFolders.push_back(folder);
-    }
-    const char currentVersion[] = "Software\\Microsoft\\Windows\\CurrentVersion";
-    for (const char* value : {"ProgramFilesDir", "CommonFilesDir"}) {
-        std::string folder = ReadRegistryDirectory(HKEY_LOCAL_MACHINE, currentVersion, value, "", false);
-        if (!folder.empty())
-            context.keptFolders.push_back(WithoutTrailingSlash(folder));
-    }
-    length = GetTempPathA(MAX_PATH, path);
-    if (length > 0 && length < MAX_PATH)
-        context.keptFolders.push_back(WithoutTrailingSlash(path));
+    const std::string folder = FolderOf(logPath);
+    ReadInstallation(folder, context);
+    // setup writes its log into the target folder, so an installation killed before
+    // its UserData key was written is still trusted there.
+    if (context.trustedFolders.empty() && !folder.empty())
+        context.trustedFolders.push_back(folder);
     return context;
 }

@@ -11,6 +11,7 @@
 #include "RunCommand.h"
 
 #include <windows.h>
+#include <tlhelp32.h>
 
 #include <set>
 
@@ -90,8 +91,20 @@ bool DeleteValue(const std::string& entry, std::string& why)
     return false;
 }
 
+// Removes the section when nothing is left in it.
+void RemoveEmptyIniSection(const std::string& file, const std::string& section)
+{
+    char lines[4] = {};
+    if (GetPrivateProfileSectionA(section.c_str(), lines, sizeof lines, file.c_str()) == 0 &&
+        IniSectionExists(file, section))
+        WritePrivateProfileStringA(section.c_str(), nullptr, nullptr, file.c_str());
+}
+
 // Removes a key an installation added to an INI file, or a section it added once
-// nothing is left in it; a file that is gone is not made again.
+// nothing is left in it; a file that is gone is not made again. A section that the
+// removed key leaves empty goes too: an installation that added a key to a section
+// another one made logs only the key, and the one that made the section may have
+// been removed first.
 void RemoveIniEntry(const std::string& entry)
 {
     std::vector<std::string> fields = SplitRecord(entry);
@@ -99,19 +112,82 @@ void RemoveIniEntry(const std::string& entry)
     if (GetFileAttributesA(file.c_str()) == INVALID_FILE_ATTRIBUTES)
         return;
     if (fields.size() == 3) {
+        if (!IniKeyExists(file, fields[1], fields[2]))
+            return;
         WritePrivateProfileStringA(fields[1].c_str(), fields[2].c_str(), nullptr, file.c_str());
-        return;
     }
-    char lines[4] = {};
-    if (GetPrivateProfileSectionA(fields[1].c_str(), lines, sizeof lines, file.c_str()) == 0 &&
-        IniSectionExists(file, fields[1]))
-        WritePrivateProfileStringA(fields[1].c_str(), nullptr, nullptr, file.c_str());
+    RemoveEmptyIniSection(file, fields[1]);
+}
+
+// The installer's own key, deleted only when nothing at all is left in it.
+void DeleteEmptyKey(const std::string& entry)
+{
+    size_t comma = entry.find(',');
+    HKEY root = RegistryRoot(entry.substr(0, comma));
+    const std::string path = entry.substr(comma + 1);
+    {
+        ScopedKey key;
+        if (RegOpenKeyExA(root, path.c_str(), 0, KEY_READ, key.Receive()) != ERROR_SUCCESS)
+            return;
+        DWORD subkeys = 1, values = 1;
+        if (RegQueryInfoKeyA(key.Get(), nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr, &values, nullptr,
+                             nullptr, nullptr, nullptr) != ERROR_SUCCESS ||
+            subkeys > 0 || values > 0)
+            return;
+    }
+    RegDeleteKeyA(root, path.c_str());
+}
+
+// Why the path must not be touched: a folder on the way to it is a link (a symbolic
+// link, a junction, a mount point) that would lead elsewhere, maybe to a user's
+// documents. The path itself may be a link: removing it removes the link alone.
+std::string LinkOnTheWay(const std::string& path)
+{
+    for (size_t slash = path.find('\\', 3); slash != std::string::npos; slash = path.find('\\', slash + 1)) {
+        const std::string folder = path.substr(0, slash);
+        const DWORD attributes = GetFileAttributesA(folder.c_str());
+        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT))
+            return "reached through a link (" + folder + ")";
+    }
+    return std::string();
+}
+
+// Notes file in the uninstall entry's list of released shared files before its count
+// is given up: an uninstall ended after that and run again from the entry skips it.
+void NoteRelease(const std::string& entry, const std::string& file)
+{
+    if (entry.empty())
+        return;
+    ScopedKey key;
+    if (RegOpenKeyExA(RegistryRoot(entry.substr(0, entry.find(','))), entry.substr(entry.find(',') + 1).c_str(), 0,
+                      KEY_QUERY_VALUE | KEY_SET_VALUE, key.Receive()) != ERROR_SUCCESS)
+        return;
+    std::vector<char> notes(65536);
+    DWORD type = 0, size = static_cast<DWORD>(notes.size() - 2);
+    if (RegQueryValueExA(key.Get(), kReleasedFilesValue, nullptr, &type, reinterpret_cast<BYTE*>(notes.data()),
+                         &size) != ERROR_SUCCESS ||
+        type != REG_MULTI_SZ)
+        size = 0;
+    std::string list(notes.data(), size);
+    while (!list.empty() && list.back() == '\0')
+        list.pop_back();
+    if (!list.empty())
+        list += '\0';
+    list += file;
+    list += std::string(2, '\0');
+    RegSetValueExA(key.Get(), kReleasedFilesValue, 0, REG_MULTI_SZ, reinterpret_cast<const BYTE*>(list.data()),
+                   static_cast<DWORD>(list.size()));
 }
 
 // A library that other products share stays registered for them: it is
 // unregistered only when this plan's releases bring its count to 0.
 bool LastUser(const UninstallPlan& plan, const std::string& library)
 {
+    // Released by an earlier run: the last user's count is gone with it.
+    for (const std::string& released : plan.releasedBefore) {
+        if (lstrcmpiA(released.c_str(), library.c_str()) == 0)
+            return SharedDllCount(library) <= 0;
+    }
     long releases = 0;
     for (const PlanStep& step : plan.steps) {
         if (step.kind == StepKind::ReleaseSharedFile && lstrcmpiA(step.target.c_str(), library.c_str()) == 0)
@@ -154,6 +230,11 @@ public:
 
     void File(const std::string& path)
     {
+        const std::string link = LinkOnTheWay(path);
+        if (!link.empty()) {
+            Keep(path, link);
+            return;
+        }
         bool later = false;
         if (!DeleteInstalledFile(path, later))
             Keep(path, "cannot be deleted");
@@ -164,13 +245,20 @@ public:
         }
     }
 
-    void Folder(const std::string& path)
+    void Folder(const std::string& path, bool report = true)
     {
+        const std::string link = LinkOnTheWay(path);
+        if (!link.empty()) {
+            Keep(path, link);
+            return;
+        }
         DWORD attributes = GetFileAttributesA(path.c_str());
         if (Gone(attributes) || RemoveDirectoryA(path.c_str()))
             return;
         // A folder that waits for a file in use goes at the same restart.
         if (waitingFolders_.count(path) && DeleteAtRestart(path, family_))
+            return;
+        if (!report)
             return;
         const bool folder = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
         Keep(path, folder ? "not empty" : "not a folder");
@@ -180,6 +268,17 @@ public:
 
     void Keep(const std::string& what, const std::string& why) { outcome_.kept.push_back(what + ": " + why); }
 
+    // The folders left for after the uninstaller's end that hold a file deleted at the
+    // restart go at that restart too, after the file.
+    void ScheduleWaiting(const std::vector<PlanStep>& steps)
+    {
+        for (const PlanStep& step : steps) {
+            if ((step.kind == StepKind::RemoveFolder || step.kind == StepKind::RemoveEmptyFolder) &&
+                waitingFolders_.count(step.target))
+                DeleteAtRestart(step.target, family_);
+        }
+    }
+
 private:
     UninstallOutcome& outcome_;
     WindowsFamily family_;
@@ -188,13 +287,48 @@ private:
 
 }  // namespace
 
+std::vector<std::string> RunningProgramsIn(const std::string& folder)
+{
+    std::vector<std::string> programs;
+    ScopedHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+    if (!snapshot.IsValid() || folder.empty())
+        return programs;
+    // The NT family names a process's file through its handle; the 9x family gives the
+    // full path in the snapshot itself.
+    using QueryName = BOOL(WINAPI*)(HANDLE, DWORD, LPSTR, PDWORD);
+    const auto queryName = reinterpret_cast<QueryName>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "QueryFullProcessImageNameA")));
+    std::string prefix = folder;
+    if (prefix.back() != '\\')
+        prefix += '\\';
+    PROCESSENTRY32 entry = {};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = Process32First(snapshot.Get(), &entry); more; more = Process32Next(snapshot.Get(), &entry)) {
+        if (entry.th32ProcessID == GetCurrentProcessId() || entry.th32ProcessID == 0)
+            continue;
+        std::string path = entry.szExeFile;
+        if (queryName) {
+            ScopedHandle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, entry.th32ProcessID));
+            char name[MAX_PATH * 2] = {};
+            DWORD length = sizeof name;
+            if (process.IsValid() && queryName(process.Get(), 0, name, &length))
+                path.assign(name, length);
+        }
+        if (path.size() > prefix.size() && lstrcmpiA(path.substr(0, prefix.size()).c_str(), prefix.c_str()) == 0)
+            programs.push_back(path);
+    }
+    return programs;
+}
+
 bool DeleteInstalledFile(const std::string& path, bool& restartNeeded)
 {
     DWORD attributes = GetFileAttributesA(path.c_str());
     if (Gone(attributes))
         return true;
-    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
-        return false;
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        // A link to a folder where the file was: the link goes, never what it leads to.
+        return (attributes & FILE_ATTRIBUTE_REPARSE_POINT) && RemoveDirectoryA(path.c_str());
+    }
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY))
         SetFileAttributesA(path.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY);
     if (DeleteFileA(path.c_str()))
@@ -212,8 +346,8 @@ void RemovePaths(const std::vector<PlanStep>& steps, UninstallOutcome& outcome)
 {
     Remover remover(outcome);
     for (const PlanStep& step : steps) {
-        if (step.kind == StepKind::RemoveFolder)
-            remover.Folder(step.target);
+        if (step.kind == StepKind::RemoveFolder || step.kind == StepKind::RemoveEmptyFolder)
+            remover.Folder(step.target, step.kind == StepKind::RemoveFolder);
         else
             remover.File(step.target);
     }
@@ -241,6 +375,7 @@ UninstallOutcome CarryOut(const UninstallPlan& plan, const std::function<void(si
                     outcome.keptFolders.push_back(KeptFolderOf(later.target, step.target));
                 }
             }
+            remover.ScheduleWaiting(outcome.afterExit);
             return outcome;
         }
         std::string why;
@@ -260,10 +395,24 @@ UninstallOutcome CarryOut(const UninstallPlan& plan, const std::function<void(si
             if (!DeleteValue(step.target, why))
                 remover.Keep(step.target, why);
             break;
-        case StepKind::RemoveIniEntry:
-            RemoveIniEntry(step.target);
+        case StepKind::RemoveIniEntry: {
+            const std::string link = LinkOnTheWay(RecordField(SplitRecord(step.target), 0));
+            if (!link.empty())
+                remover.Keep(step.target, link);
+            else
+                RemoveIniEntry(step.target);
+            break;
+        }
+        case StepKind::RemoveEmptyKey:
+            DeleteEmptyKey(step.target);
             break;
         case StepKind::ReleaseSharedFile: {
+            const std::string link = LinkOnTheWay(step.target);
+            if (!link.empty()) {
+                remover.Keep(step.target, link);
+                break;
+            }
+            NoteRelease(plan.releaseNotes, step.target);
             long count = DecrementSharedDllCount(step.target);
             if (count == 0)
                 remover.File(step.target);
@@ -280,6 +429,9 @@ UninstallOutcome CarryOut(const UninstallPlan& plan, const std::function<void(si
             break;
         case StepKind::RemoveFolder:
             remover.Folder(step.target);
+            break;
+        case StepKind::RemoveEmptyFolder:
+            remover.Folder(step.target, false);
             break;
         case StepKind::RemoveSelf:
             break;

@@ -36,10 +36,17 @@ enum UninstallExitCode : int {
     UninstallExitRefused = 3,        // entries of the log were refused and stay
     UninstallExitOwnFilesKept = 4,   // folders that hold files not installed stay
     UninstallExitNotRemoved = 5,     // parts could not be removed (kept lists them)
+    // Silent, and programs run from the target folder: nothing was removed (the
+    // system's "file in use by another process").
+    UninstallExitProgramsRunning = 32,
     UninstallExitBadCommandLine = 1639,
     UninstallExitRestartNeeded = 3010,  // removed; files in use go at the restart
 };
 int UninstallExitCodeOf(const UninstallPlan& plan, const UninstallOutcome& outcome);
+
+// The programs running from inside folder (their full paths), this process left out:
+// their files cannot be removed until they end.
+std::vector<std::string> RunningProgramsIn(const std::string& folder);
 
 // Runs every step up to the uninstaller's own; progress is told the number of
 // steps done after each. Never throws for a step that fails.

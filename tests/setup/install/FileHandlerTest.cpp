@@ -257,7 +257,9 @@ TEST_F(FileRecords, SharedCountsRegistrationAndUnloggedFiles) {
     {
         FileHandler files(log_, nullptr);
         files.Apply("x,Old.dll," + counted + ",4");
-        files.Apply("x,Old.dll," + counted + ",4,7");  // kept, yet counted again
+        // Kept, and not counted again: the log names it once, and the uninstaller
+        // gives up one count for each entry.
+        files.Apply("x,Old.dll," + counted + ",4,7");
         files.Apply("x,Same.dll," + preset + ",6");
         files.Apply("x,New.dll," + (temp_ / "Shared\\quiet.dll") + ",14");
     }
@@ -267,7 +269,7 @@ TEST_F(FileRecords, SharedCountsRegistrationAndUnloggedFiles) {
     std::string data;
     ASSERT_TRUE(ReadValue(HKEY_LOCAL_MACHINE, kSharedDlls, counted, type, data));
     EXPECT_EQ(type, static_cast<DWORD>(REG_DWORD));
-    EXPECT_EQ(*reinterpret_cast<const DWORD*>(data.data()), 2u);
+    EXPECT_EQ(*reinterpret_cast<const DWORD*>(data.data()), 1u);
     ASSERT_TRUE(ReadValue(HKEY_LOCAL_MACHINE, kSharedDlls, preset, type, data));
     EXPECT_EQ(*reinterpret_cast<const DWORD*>(data.data()), 4u);
     for (const std::string& name : {counted, preset, temp_ / "Shared\\quiet.dll"})
@@ -277,7 +279,7 @@ TEST_F(FileRecords, SharedCountsRegistrationAndUnloggedFiles) {
     std::string regsvr = SetupProgramFolder() + "\\Regsvr32.exe /s \"";
     EXPECT_EQ(SplitLines(ReadFileText(record)),
               (Lines{regsvr + preset + "\"", regsvr + temp_ / "Shared\\quiet.dll" + "\""}));
-    EXPECT_EQ(Section(log_, "[SHAREDFILES]"), (Lines{preset, counted, counted}));
+    EXPECT_EQ(Section(log_, "[SHAREDFILES]"), (Lines{preset, counted}));
     EXPECT_EQ(Section(log_, "[REGDLLS]"), Lines{preset});
     EXPECT_EQ(Section(log_, "[APPFOLDERS]"), Lines{temp_ / "Shared"});
 }
@@ -448,7 +450,7 @@ TEST_F(FileRecords, RefusedTargetGoesToWinInitOnThe9xFamily) {
     SetEnvironmentVariableA("TMP", tmp[0] ? tmp : nullptr);
     SetEnvironmentVariableA("TEMP", tempVariable[0] ? tempVariable : nullptr);
     EXPECT_EQ(after, temporaries);
-    EXPECT_EQ(Section(log_, "[APPFILES]"), (Lines{target, target})) << "the record still counts";
+    EXPECT_EQ(Section(log_, "[APPFILES]"), Lines{target}) << "named once, whoever records it again";
 }
 
 TEST(WinInit, RenameLineGoesDirectlyUnderAnExistingSection) {

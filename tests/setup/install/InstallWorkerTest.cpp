@@ -10,6 +10,7 @@
 #include "ReinstallCheck.h"
 #include "ReplaceFile.h"
 #include "SetupConfig.h"
+#include "Sha256.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +19,7 @@
 #include <shlobj.h>
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -213,13 +215,14 @@ TEST_F(Package, InstallsEverySectionAndWritesTheLogsForTheUninstaller) {
     EXPECT_TRUE(FileExists(t + "\\System\\new.dll"));
     EXPECT_TRUE(FileExists(t + "\\Shared\\Maker\\shared.dll"));
 
-    // The shared file was counted twice and registered once; the program
-    // after installation ran last.
+    // The shared file of two records is named once and counted once (the uninstaller
+    // gives up one count per entry) and registered once; the program after
+    // installation ran last.
     DWORD type = 0;
     std::string data;
     ASSERT_TRUE(ReadValue(HKEY_LOCAL_MACHINE, kSharedDlls, t + "\\Shared\\Maker\\shared.dll", type, data));
     EXPECT_EQ(type, static_cast<DWORD>(REG_DWORD));
-    EXPECT_EQ(*reinterpret_cast<const DWORD*>(data.data()), 2u);
+    EXPECT_EQ(*reinterpret_cast<const DWORD*>(data.data()), 1u);
     Lines ran = SplitLines(ReadFileText(recordLog_));
     ASSERT_EQ(ran.size(), 2u);
     EXPECT_EQ(ran[0], SetupProgramFolder() + "\\Regsvr32.exe /s \"" + t + "\\Shared\\Maker\\shared.dll\"");
@@ -289,7 +292,7 @@ TEST_F(Package, InstallsEverySectionAndWritesTheLogsForTheUninstaller) {
     EXPECT_EQ(SplitLines(ReadFileText(target_ + "\\setup.log")), (Lines{
         "[COMMON]", "Application_Name=" + product_, "Dialog_Title=Remove", "Static1=Removing %ProductName%",
         "Ok=OK", "Cancel=Cancel", "Error=Failed", "", "", "", "", "", "", "", "",
-        "[SHAREDFILES]", t + "\\Shared\\Maker\\shared.dll", t + "\\Shared\\Maker\\shared.dll",
+        "[SHAREDFILES]", t + "\\Shared\\Maker\\shared.dll",
         "[STDFILES]", t + "\\System\\new.dll",
         "[APPFILES]", target_ + "\\error.log", target_ + "\\tool.ini", programs_ + "\\Kv Site.url",
         programs_ + "\\Kv Tool.lnk",
@@ -384,6 +387,159 @@ TEST_F(Package, UninstallEntryTakesNamesWithCommas) {
     EXPECT_EQ(StringValue(HKEY_LOCAL_MACHINE, kUninstallKey + product_, "UninstallString"),
               "\"" + target_ + "\\uninstall.exe\"");
     EXPECT_EQ(StringValue(HKEY_LOCAL_MACHINE, kUninstallKey + product_, "DisplayName"), "Kv Tool for tests");
+}
+
+// The lines of a setup.log section as the file holds them.
+Lines LogSection(const std::string& text, const std::string& section) {
+    Lines all = SplitLines(text), lines;
+    auto at = std::find(all.begin(), all.end(), "[" + section + "]");
+    for (++at; at < all.end() && !at->empty() && at->front() != '['; ++at) lines.push_back(*at);
+    return lines;
+}
+
+// A second installation into the same folder (unattended again, or the reinstall
+// question answered No) keeps what the first made, each entry once, and its digest
+// follows every rewrite: the uninstaller then removes both.
+TEST_F(Package, ASecondInstallationKeepsTheFirstsEntriesEachOnce) {
+    WriteSetupIni();
+    OwnedKey uninstall(HKEY_LOCAL_MACHINE, kUninstallKey + product_);
+    const std::string t = temp_.Path();
+    for (int run = 1; run <= 2; ++run) {
+        SCOPED_TRACE(run);
+        {
+            SetupConfig config(t);
+            ProgressPage page;
+            Run(config, page);
+        }
+        const std::string log = ReadFileText(target_ + "\\setup.log");
+        EXPECT_EQ(StringValue(HKEY_LOCAL_MACHINE, kUninstallKey + product_, "SetupLogDigest"), Sha256Hex(log));
+        // The second run made nothing new: everything stays named as the first made it.
+        EXPECT_EQ(LogSection(log, "APPDIR"), (Lines{target_ + "\\Data", target_}));
+        EXPECT_EQ(LogSection(log, "SHAREDFILES"), Lines{t + "\\Shared\\Maker\\shared.dll"});
+        EXPECT_EQ(LogSection(log, "APPFOLDERS"),
+                  (Lines{programs_, t + "\\System", t + "\\Shared\\Maker", t + "\\Shared"}));
+        const Lines keys = LogSection(log, "REGENTRY");
+        for (const std::string& key : {std::string("HKCU,Software\\KvInstallE2E"), std::string("HKCR,.kve2e"),
+                                       std::string("HKCR,KvE2E.Document"), std::string("HKLM,") + kUninstallKey + product_})
+            EXPECT_EQ(std::count(keys.begin(), keys.end(), key), 1) << key;
+        EXPECT_EQ(LogSection(log, "RUNAPPS"), Lines{"BeforeUninstall=" + target_ + "\\uninstall.exe,/stop"});
+        DWORD type = 0;
+        std::string data;
+        ASSERT_TRUE(ReadValue(HKEY_LOCAL_MACHINE, kSharedDlls, t + "\\Shared\\Maker\\shared.dll", type, data));
+        EXPECT_EQ(*reinterpret_cast<const DWORD*>(data.data()), 1u) << "one count for the one entry";
+    }
+}
+
+// An earlier log someone changed (the folder may be one a standard user can write)
+// lends the new log only its entries inside the target folder: setup's digest must
+// never make a changed entry trusted.
+TEST_F(Package, AChangedEarlierLogIsKeptOnlyInsideTheTargetFolder) {
+    WriteSetupIni();
+    OwnedKey uninstall(HKEY_LOCAL_MACHINE, kUninstallKey + product_);
+    {
+        SetupConfig config(temp_.Path());
+        ProgressPage page;
+        Run(config, page);
+    }
+    std::string earlier = ReadFileText(target_ + "\\setup.log");
+    const std::string documents = ShellFolder(CSIDL_PERSONAL) + "\\thesis.doc";
+    for (const auto& added : {std::make_pair("[APPFILES]\r\n", documents), {"[APPFILES]\r\n", target_ + "\\notes.txt"},
+                              {"[REGENTRY]\r\n", std::string("HKLM,SOFTWARE\\KvVictim")}})
+        earlier.insert(earlier.find(added.first) + std::strlen(added.first), added.second + "\r\n");
+    // The added sections too: an INI entry by its file, a value never.
+    const std::string userIni = ShellFolder(CSIDL_PERSONAL) + "\\mail.ini,Mail,Server";
+    const std::string ownIni = target_ + "\\tool.ini,Tool,Path";
+    earlier += "[INIENTRIES]\r\n" + userIni + "\r\n" + ownIni +
+               "\r\n[REGVALUES]\r\nHKLM,SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run,KvVictim\r\n";
+    WriteFileText(target_ + "\\setup.log", earlier);
+    {
+        SetupConfig config(temp_.Path());
+        ProgressPage page;
+        Run(config, page);
+    }
+    const std::string log = ReadFileText(target_ + "\\setup.log");
+    EXPECT_EQ(log.find(documents), std::string::npos);
+    EXPECT_EQ(log.find("KvVictim"), std::string::npos);
+    EXPECT_NE(log.find(target_ + "\\notes.txt\r\n"), std::string::npos);
+    EXPECT_EQ(log.find(userIni), std::string::npos);
+    EXPECT_NE(log.find("[INIENTRIES]\r\n" + ownIni + "\r\n"), std::string::npos) << log;
+    EXPECT_EQ(StringValue(HKEY_LOCAL_MACHINE, kUninstallKey + product_, "SetupLogDigest"), Sha256Hex(log));
+}
+
+// What the uninstaller would refuse to remove, setup refuses to make: an error.log
+// line, and nothing of it on disk, in the registry or in setup.log (not even named
+// ahead).
+TEST_F(Package, RecordsTheUninstallerWouldRefuseAreNotInstalled) {
+    const std::string t = temp_.Path();
+    char windows[MAX_PATH];
+    GetWindowsDirectoryA(windows, MAX_PATH);
+    OwnedKey system(HKEY_LOCAL_MACHINE, "SYSTEM\\KvInstallRefused");
+    OwnedKey verb(HKEY_CLASSES_ROOT, "txtfile\\shell\\KvInstallRefused");
+    const std::string refusedIni = std::string(windows) + "\\kv-refused.ini";
+    auto removeTraces = [&] {
+        HKEY environment;
+        if (RegOpenKeyExA(HKEY_CURRENT_USER, "Environment", 0, KEY_SET_VALUE, &environment) == ERROR_SUCCESS) {
+            RegDeleteValueA(environment, "KvInstallRefused");
+            RegCloseKey(environment);
+        }
+        DeleteFileA(refusedIni.c_str());
+    };
+    removeTraces();
+    const std::shared_ptr<void> atEnd(nullptr, [&](void*) { removeTraces(); });
+    WriteFileText(temp_ / "Setup.ini",
+                  Crlf({"[GENERAL_INFO]", "ProductName=" + product_, "CompanyName=KvTestCo", "ProductVersion=1.0",
+                        "[SETUP_INFO]", "DefaultInstallationPath=" + target_, "SetupType=1",
+                        "[APPLICATION_FOLDERS]", "%AppDir%\\..\\KvOutside\\Data", "%AppDir%\\Inside",
+                        "[APPLICATION_FILES]", "1,readme.txt,%AppDir%\\readme.txt", "1,readme.txt,%WinDir%\\kv-readme.txt",
+                        "1,readme.txt,%AppDir%\\..\\kv-readme.txt",
+                        "[SYSTEM_FILES]", "5,New.dll,%WinSysDir%\\kv-uncounted.dll",
+                        "[REGISTRY_ENTRIES]", "key,HKLM,SYSTEM\\KvInstallRefused",
+                        "key,HKCR,txtfile\\shell\\KvInstallRefused", "key,HKCU,Software\\KvInstallE2E",
+                        "value,HKCU,Environment,KvInstallRefused,S,x",
+                        "[SHORTCUTS]", "s,%WinDir%\\kv-refused,%AppDir%\\readme.txt",
+                        "i,%AppDir%\\..\\KvOutside\\Site,http://example.com/",
+                        "[INI_FILES]", "%WinDir%\\kv-refused.ini,Tool,Path,x", "%AppDir%\\tool.ini,Tool,Path,x"}));
+    {
+        SetupConfig config(t);
+        ProgressPage page;
+        Run(config, page);
+    }
+    char system32[MAX_PATH];
+    GetSystemDirectoryA(system32, MAX_PATH);
+    EXPECT_TRUE(FileExists(target_ + "\\readme.txt"));
+    EXPECT_TRUE(FileExists(target_ + "\\Inside"));
+    EXPECT_FALSE(FileExists(t + "\\KvOutside"));
+    EXPECT_FALSE(FileExists(t + "\\kv-readme.txt"));
+    EXPECT_FALSE(FileExists(std::string(windows) + "\\kv-readme.txt"));
+    EXPECT_FALSE(FileExists(std::string(system32) + "\\kv-uncounted.dll"));
+    HKEY key;
+    EXPECT_NE(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SYSTEM\\KvInstallRefused", 0, KEY_READ, &key), ERROR_SUCCESS);
+    EXPECT_NE(RegOpenKeyExA(HKEY_CLASSES_ROOT, "txtfile\\shell\\KvInstallRefused", 0, KEY_READ, &key), ERROR_SUCCESS);
+    ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\KvInstallE2E", 0, KEY_READ, &key), ERROR_SUCCESS);
+    RegCloseKey(key);
+    EXPECT_EQ(SplitLines(ReadFileText(target_ + "\\error.log")),
+              (Lines{"Cannot install an empty, \".\" or \"..\" part: " + target_ + "\\..\\KvOutside",
+                     "Cannot install a file in the Windows folder: " + std::string(windows) + "\\kv-readme.txt",
+                     "Cannot install an empty, \".\" or \"..\" part: " + target_ + "\\..\\kv-readme.txt",
+                     "Cannot install a file in the Windows folder: " + std::string(system32) + "\\kv-uncounted.dll",
+                     "Cannot install a key the system keeps: HKLM,SYSTEM\\KvInstallRefused",
+                     "Cannot create key:SYSTEM\\KvInstallRefused",
+                     "Cannot install a key the system shares: HKCR,txtfile\\shell\\KvInstallRefused",
+                     "Cannot create key:txtfile\\shell\\KvInstallRefused",
+                     "Cannot install a value of the system's settings: HKCU,Environment,KvInstallRefused",
+                     "Cannot install a file in the Windows folder: " + std::string(windows) + "\\kv-refused.lnk",
+                     "Cannot install an empty, \".\" or \"..\" part: " + target_ + "\\..\\KvOutside\\Site.url",
+                     "Cannot install a file in the Windows folder: " + refusedIni}));
+    EXPECT_FALSE(FileExists(refusedIni));
+    EXPECT_TRUE(FileExists(target_ + "\\tool.ini"));
+    ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "Environment", 0, KEY_READ, &key), ERROR_SUCCESS);
+    EXPECT_NE(RegQueryValueExA(key, "KvInstallRefused", nullptr, nullptr, nullptr, nullptr), ERROR_SUCCESS)
+        << "a value of the user's settings is not written";
+    RegCloseKey(key);
+    EXPECT_FALSE(FileExists(std::string(windows) + "\\kv-refused.lnk"));
+    const std::string log = ReadFileText(target_ + "\\setup.log");
+    for (const char* part : {"KvOutside", "kv-readme", "kv-uncounted", "KvInstallRefused", ".."})
+        EXPECT_EQ(log.find(part), std::string::npos) << part;
 }
 
 TEST_F(Package, MissingArchiveEndsTheRunEarlyButThePageIsStillTold) {

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -89,20 +91,20 @@ DWORD UninstallThroughTheEntry(const std::string& product, const std::string& ap
 
 class RoundTrip : public ::testing::Test {
 protected:
-    // The picture before, once the prefix is as any machine that ran a program and
-    // this installer is: the desktop's display keys written (the first window of a
-    // session writes them), the shell folders made, the SharedDLLs key there, and the
-    // installer's own UserData key, which no uninstallation ever removes.
+    // The picture before, once the prefix is as any machine that ran a program is: the
+    // desktop's display keys written (the first window of a session writes them), the
+    // shell folders made and the SharedDLLs key there. The installer's own keys are
+    // not: the last product's uninstall removes them.
     void TakeBefore()
     {
         DestroyWindow(CreateWindowA("STATIC", "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr));
-        for (const char* key : {"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\SharedDLLs",
-                                "SOFTWARE\\Oltrane\\Instorra\\UserData"}) {
-            HKEY created;
-            if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, key, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &created, nullptr) ==
-                ERROR_SUCCESS)
-                RegCloseKey(created);
-        }
+        HKEY created;
+        if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\SharedDLLs", 0,
+                            nullptr, 0, KEY_ALL_ACCESS, nullptr, &created, nullptr) == ERROR_SUCCESS)
+            RegCloseKey(created);
+        for (const char* key : {"SOFTWARE\\Oltrane\\Instorra\\UserData", "SOFTWARE\\Oltrane\\Instorra",
+                                "SOFTWARE\\Oltrane"})
+            RegDeleteKeyA(HKEY_LOCAL_MACHINE, key);
         for (int csidl : {CSIDL_PROGRAMS, CSIDL_COMMON_PROGRAMS, CSIDL_DESKTOPDIRECTORY, CSIDL_COMMON_DESKTOPDIRECTORY,
                           CSIDL_STARTUP, CSIDL_COMMON_STARTUP, CSIDL_STARTMENU, CSIDL_COMMON_STARTMENU,
                           CSIDL_PROGRAM_FILES, CSIDL_PROGRAM_FILES_COMMON, CSIDL_APPDATA}) {
@@ -117,13 +119,17 @@ protected:
         ownFolders_.push_back("folder " + folder);
         ownFolders_.push_back("file " + folder + "\\");
     }
-    void ExpectAsBefore()
+    // What changed since the picture before, the test's own packages left out.
+    std::vector<std::string> DifferenceNow() const
     {
         std::vector<snapshot::Churn> churn = snapshot::kWineChurn;
         for (const std::string& own : ownFolders_)
             churn.push_back({own.c_str(), "the test's own package"});
-        const std::vector<std::string> difference =
-            snapshot::Difference(before_, snapshot::Take(snapshot::PrefixScope()), churn);
+        return snapshot::Difference(before_, snapshot::Take(snapshot::PrefixScope()), churn);
+    }
+    void ExpectAsBefore()
+    {
+        const std::vector<std::string> difference = DifferenceNow();
         EXPECT_TRUE(difference.empty()) << JoinLines(difference);
     }
 
@@ -203,6 +209,182 @@ TEST_F(RoundTrip, KorvanePackageInstallsAndUninstallsWithNothingLeftBehind)
     ASSERT_TRUE(Exists(traces.group + "\\Korvane.lnk"));
     EXPECT_EQ(0u, UninstallThroughTheEntry("Korvane", traces.appDir));
     ExpectAsBefore();
+}
+
+// Korvane installed unattended, then again over itself: the second log keeps what the
+// first made, and one uninstall removes everything.
+TEST_F(RoundTrip, KorvaneInstalledTwiceIsRemovedWithNothingLeftBehind)
+{
+    KorvaneTraces traces;
+    WizardRun first, second;
+    for (WizardRun* run : {&first, &second}) {
+        run->UseRealPackage();
+        run->SetIniLine("SetupType", "1");
+        Ignore(run->Folder().Path());
+    }
+    TakeBefore();
+    for (WizardRun* run : {&first, &second}) {
+        ASSERT_TRUE(run->Start());
+        ASSERT_EQ(0u, run->Wait(kTimeoutMs));
+    }
+    ASSERT_TRUE(Exists(traces.appDir + "\\Korvane.exe"));
+    EXPECT_EQ(0u, UninstallThroughTheEntry("Korvane", traces.appDir));
+    ExpectAsBefore();
+}
+
+// Setup started again over an installed Korvane and the reinstall question answered
+// No: the second run goes over the first into the same folder, and one uninstall
+// removes what both made.
+TEST_F(RoundTrip, ReinstallQuestionsNoInstallsOverKorvaneAndOneUninstallRemovesBoth)
+{
+    KorvaneTraces traces;
+    WizardRun first, again;
+    first.UseRealPackage();
+    first.SetIniLine("SetupType", "1");
+    again.UseRealPackage();
+    for (const char* page : {"SplashWindow", "SetupWindow", "LanguageDialog", "WelcomeDialog", "LicenseDialog",
+                             "ReadmeDialog", "UserInfoDialog", "TargetDirectoryDialog", "ProgramGroupDialog"})
+        again.SetIniLine(page, "No");
+    again.SetIniLine("Show_RunApplication_Checked", "No");
+    Ignore(first.Folder().Path());
+    Ignore(again.Folder().Path());
+    TakeBefore();
+    ASSERT_TRUE(first.Start());
+    ASSERT_EQ(0u, first.Wait(kTimeoutMs));
+
+    ASSERT_TRUE(again.Start());
+    HWND question = again.WaitDialog("Korvane Setup", kTimeoutMs);
+    ASSERT_NE(nullptr, question);
+    ASSERT_TRUE(robot::PressControl(question, IDC_REINSTALL_NO));
+    HWND start = again.WaitDialog("Start Copying Files", kTimeoutMs);
+    ASSERT_NE(nullptr, start);
+    ASSERT_TRUE(robot::PressControl(start, IDC_NEXT));
+    HWND finish = again.WaitDialog("Setup Complete", kTimeoutMs);
+    ASSERT_NE(nullptr, finish);
+    ASSERT_TRUE(robot::PressControl(finish, IDC_FINISH));
+    ASSERT_EQ(0u, again.Wait(kTimeoutMs));
+    EXPECT_EQ(0u, UninstallThroughTheEntry("Korvane", traces.appDir));
+    ExpectAsBefore();
+}
+
+// An uninstall ended the hard way at several points (among the keys, among the files,
+// just after the log went, between the UserData key's levels, between the UserData key
+// and the uninstall entry) is finished by running the command of the uninstall entry
+// again.
+TEST_F(RoundTrip, AnUninstallEndedPartWayIsFinishedFromTheEntry)
+{
+    for (const char* endAfter : {"3", "10", "17", "18", "19", "20"}) {
+        SCOPED_TRACE(std::string("ended after step ") + endAfter);
+        KorvaneTraces traces;
+        WizardRun run;
+        run.UseRealPackage();
+        run.SetIniLine("SetupType", "1");
+        ownFolders_.clear();
+        Ignore(run.Folder().Path());
+        TakeBefore();
+        ASSERT_TRUE(run.Start());
+        ASSERT_EQ(0u, run.Wait(kTimeoutMs));
+        const std::string command = RegistryText(
+            HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Korvane", "UninstallString");
+        SetEnvironmentVariableA("KV_UNINSTALL_END_AFTER", endAfter);
+        const Started ended = RunProgram(command + " /S", traces.appDir);
+        SetEnvironmentVariableA("KV_UNINSTALL_END_AFTER", nullptr);
+        EXPECT_EQ(99u, ended.code);
+        ASSERT_TRUE(Exists(traces.appDir + "\\uninstall.exe"));
+        EXPECT_EQ(0u, UninstallThroughTheEntry("Korvane", traces.appDir));
+        ExpectAsBefore();
+    }
+}
+
+// A log with lines added: the uninstaller removes Korvane's files, its program group
+// and setup's own keys, and keeps (and reports) the rest, its other keys among them;
+// the machine's keys and a user's document it names stay untouched.
+TEST_F(RoundTrip, AChangedLogTouchesNothingOutsideTheInstallation)
+{
+    KorvaneTraces traces;
+    const std::string document = ShellFolder(CSIDL_COMMON_DOCUMENTS) + "\\KvRoundTrip thesis.doc";
+    {
+        HANDLE file = CreateFileA(document.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        ASSERT_NE(INVALID_HANDLE_VALUE, file);
+        DWORD written = 0;
+        WriteFile(file, "the user's own", 14, &written, nullptr);
+        CloseHandle(file);
+    }
+    const std::shared_ptr<void> removeDocument(nullptr, [&document](void*) { DeleteFileA(document.c_str()); });
+    // A folder of the group's name in the user's own Start menu: the per-machine
+    // installation never made it, so a changed log is not followed there.
+    const OwnedFolder userGroup(ShellFolder(CSIDL_PROGRAMS) + "\\Korvane");
+    const std::string userShortcut = userGroup.Path() + "\\Mine.lnk";
+    ASSERT_TRUE(CreateDirectoryA(userGroup.Path().c_str(), nullptr));
+    {
+        HANDLE file = CreateFileA(userShortcut.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        ASSERT_NE(INVALID_HANDLE_VALUE, file);
+        CloseHandle(file);
+    }
+    OwnedKey victim(HKEY_CURRENT_USER, "Software\\KvRoundVictim");
+    HKEY created;
+    ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\KvRoundVictim", 0, nullptr, 0,
+                                             KEY_ALL_ACCESS, nullptr, &created, nullptr));
+    RegCloseKey(created);
+    WizardRun run;
+    run.UseRealPackage();
+    run.SetIniLine("SetupType", "1");
+    Ignore(run.Folder().Path());
+    TakeBefore();
+    ASSERT_TRUE(run.Start());
+    ASSERT_EQ(0u, run.Wait(kTimeoutMs));
+
+    const std::string logPath = traces.appDir + "\\setup.log";
+    std::string log = ReadFileBytes(logPath);
+    const std::pair<const char*, std::string> added[] = {
+        {"[APPFILES]\r\n", document},
+        {"[APPFILES]\r\n", userShortcut},
+        {"[REGENTRY]\r\n", "HKCU,Software\\KvRoundVictim"},
+        {"[REGENTRY]\r\n", "HKLM,SYSTEM\\CurrentControlSet\\Control\\Session Manager\\Environment"},
+        {"[REGENTRY]\r\n", "HKCR,txtfile\\shell\\open\\command"},
+        {"[RUNAPPS]\r\n", "BeforeUninstall=C:\\windows\\system32\\cmd.exe,/c del /q \"" + document + "\""},
+    };
+    for (const auto& line : added)
+        log.insert(log.find(line.first) + std::strlen(line.first), line.second + "\r\n");
+    {
+        HANDLE file = CreateFileA(logPath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        ASSERT_NE(INVALID_HANDLE_VALUE, file);
+        DWORD written = 0;
+        WriteFile(file, log.data(), static_cast<DWORD>(log.size()), &written, nullptr);
+        CloseHandle(file);
+    }
+    // The UserData key names the program group where setup made it.
+    std::string groups(MAX_PATH * 2, '\0');
+    DWORD size = static_cast<DWORD>(groups.size()), type = 0;
+    EXPECT_EQ(ERROR_SUCCESS, SHGetValueA(HKEY_LOCAL_MACHINE,
+                                         "SOFTWARE\\Oltrane\\Instorra\\UserData\\Korvane Software\\Korvane\\1.0",
+                                         "AppShortcutPaths", &type, &groups[0], &size));
+    EXPECT_EQ(static_cast<DWORD>(REG_MULTI_SZ), type);
+    EXPECT_EQ(traces.group + std::string(2, '\0'), groups.substr(0, size));
+    EXPECT_NE(0u, UninstallThroughTheEntry("Korvane", traces.appDir)) << "entries were refused";
+    EXPECT_FALSE(Exists(traces.group));
+    EXPECT_TRUE(Exists(userShortcut)) << "not in the group the installation made";
+    EXPECT_EQ("the user's own", ReadFileBytes(document));
+    for (const auto& key : {std::make_pair(HKEY_CURRENT_USER, "Software\\KvRoundVictim"),
+                            {HKEY_CLASSES_ROOT, "txtfile\\shell\\open\\command"},
+                            {HKEY_LOCAL_MACHINE, "SYSTEM\\CurrentControlSet\\Control\\Session Manager\\Environment"}}) {
+        HKEY opened;
+        EXPECT_EQ(ERROR_SUCCESS, RegOpenKeyExA(key.first, key.second, 0, KEY_READ, &opened)) << key.second;
+        RegCloseKey(opened);
+    }
+    // What stays is Korvane's own keys outside setup's, kept because the log changed.
+    std::vector<std::string> unexpected;
+    for (const std::string& line : DifferenceNow()) {
+        std::string upper = line;
+        for (char& c : upper)
+            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        bool kept = false;
+        for (const char* part : {"\\SOFTWARE\\KORVANE", "\\.LDB", "\\KORVANE.LINKFILE"})
+            kept = kept || upper.find(part) != std::string::npos;
+        if (!kept || line.compare(0, 2, "+ ") != 0)
+            unexpected.push_back(line);
+    }
+    EXPECT_TRUE(unexpected.empty()) << JoinLines(unexpected);
 }
 
 // Setup started again over an installed Korvane: the reinstall question's Yes starts
@@ -289,7 +471,7 @@ protected:
             "[SHARED_FOLDERS]", "C:\\KvRoundShared\\Maker",
             "[SHARED_FILES]", "5,registered.dll,C:\\KvRoundShared\\Maker\\registered.dll,6",
             "[SYSTEM_FOLDERS]", "C:\\KvRoundSystem",
-            "[SYSTEM_FILES]", "6,system.dll,C:\\KvRoundSystem\\system.dll,4",
+            "[SYSTEM_FILES]", "6,system.dll," + systemFile_ + ",4",
             "[REGISTRY_ENTRIES]", "key,HKLM,SOFTWARE\\" + x, "value,HKLM,SOFTWARE\\" + x + ",Path,S,%AppDir%",
             "key,HKCU,Software\\" + x, "key,HKCU,Software\\" + x + "\\Settings",
             "value,HKCU,Software\\" + x + "\\Settings,Count,D,10",
@@ -312,6 +494,23 @@ protected:
         ASSERT_EQ(0u, product.run->Wait(kTimeoutMs)) << product.name;
         ASSERT_TRUE(Exists(product.appDir + "\\marker.txt"));
     }
+
+    // The INI file and the key that were there before both products, each of which
+    // adds an entry of its own to them.
+    void MakeExistingIniAndKey()
+    {
+        iniFolder_ = std::make_unique<OwnedFolder>("C:\\KvRoundIni");
+        existingKey_ = std::make_unique<OwnedKey>(HKEY_CURRENT_USER, kExistingKey);
+        ASSERT_TRUE(CreateDirectoryA(iniFolder_->Path().c_str(), nullptr));
+        WriteBytes(kExistingIni, kExistingIniText);
+        ASSERT_EQ(ERROR_SUCCESS, SHSetValueA(HKEY_CURRENT_USER, kExistingKey, "Keep", REG_SZ, "1", 2));
+        // The INI file is rewritten, so its time changes: its bytes are compared instead.
+        Ignore(iniFolder_->Path());
+    }
+
+    std::string systemFile_ = "C:\\KvRoundSystem\\system.dll";
+    std::unique_ptr<OwnedFolder> iniFolder_;
+    std::unique_ptr<OwnedKey> existingKey_;
 
     static long SharedCount(const std::string& path)
     {
@@ -337,13 +536,7 @@ TEST_F(SharedProducts, TheSharedLibraryStaysWithItsLastUserAndGoesWithIt)
     OwnedKey aType(HKEY_CLASSES_ROOT, ".kvrA"), bType(HKEY_CLASSES_ROOT, ".kvrB");
     OwnedKey aClass(HKEY_CLASSES_ROOT, "KvRoundA.Document"), bClass(HKEY_CLASSES_ROOT, "KvRoundB.Document");
     OwnedFolder aGroup(ShellFolder(CSIDL_PROGRAMS) + "\\KvRound A"), bGroup(ShellFolder(CSIDL_PROGRAMS) + "\\KvRound B");
-    OwnedFolder iniFolder("C:\\KvRoundIni");
-    OwnedKey existing(HKEY_CURRENT_USER, kExistingKey);
-    ASSERT_TRUE(CreateDirectoryA(iniFolder.Path().c_str(), nullptr));
-    WriteBytes(kExistingIni, kExistingIniText);
-    ASSERT_EQ(ERROR_SUCCESS, SHSetValueA(HKEY_CURRENT_USER, kExistingKey, "Keep", REG_SZ, "1", 2));
-    // The INI file is rewritten, so its time changes: its bytes are compared instead.
-    Ignore(iniFolder.Path());
+    MakeExistingIniAndKey();
     TakeBefore();
 
     Install(a);
@@ -386,6 +579,42 @@ TEST_F(SharedProducts, TheSharedLibraryStaysWithItsLastUserAndGoesWithIt)
     EXPECT_FALSE(Exists(kSharedLibrary));
     EXPECT_EQ("<missing>", RegistryText(HKEY_CURRENT_USER, kRegistration, nullptr)) << "unregistered";
     EXPECT_EQ(kExistingIniText, ReadFileBytes(kExistingIni)) << "only what the products added is gone";
+    ExpectAsBefore();
+}
+
+// The product that made the shared folder removed first: the last product, which
+// never logged the folder, takes it with the shared file it releases; their counted
+// file in the system folder goes with its last count.
+TEST_F(SharedProducts, TheFirstProductRemovedFirstLeavesNothingEither)
+{
+    char system[MAX_PATH];
+    GetSystemDirectoryA(system, MAX_PATH);
+    systemFile_ = std::string(system) + "\\kvround-system.dll";
+    const std::shared_ptr<void> removeSystemFile(nullptr, [this](void*) { DeleteFileA(systemFile_.c_str()); });
+    OwnedFolder shared("C:\\KvRoundShared"), systemFolder("C:\\KvRoundSystem"), apps("C:\\KvRound");
+    OwnedKey company(HKEY_LOCAL_MACHINE, "SOFTWARE\\Oltrane\\Instorra\\UserData\\KvRoundCo");
+    OwnedKey registration(HKEY_CURRENT_USER, "Software\\KvRoundTrip");
+    Product a = Package("A"), b = Package("B");
+    OwnedKey aKey(HKEY_LOCAL_MACHINE, "SOFTWARE\\KvRoundA"), bKey(HKEY_LOCAL_MACHINE, "SOFTWARE\\KvRoundB");
+    OwnedKey aUser(HKEY_CURRENT_USER, "Software\\KvRoundA"), bUser(HKEY_CURRENT_USER, "Software\\KvRoundB");
+    OwnedKey aType(HKEY_CLASSES_ROOT, ".kvrA"), bType(HKEY_CLASSES_ROOT, ".kvrB");
+    OwnedKey aClass(HKEY_CLASSES_ROOT, "KvRoundA.Document"), bClass(HKEY_CLASSES_ROOT, "KvRoundB.Document");
+    OwnedFolder aGroup(ShellFolder(CSIDL_PROGRAMS) + "\\KvRound A"), bGroup(ShellFolder(CSIDL_PROGRAMS) + "\\KvRound B");
+    MakeExistingIniAndKey();
+    TakeBefore();
+
+    Install(a);
+    Install(b);
+    EXPECT_EQ(2, SharedCount(systemFile_));
+    // C:\KvRound, which A made, still holds B: it stays, and goes with B.
+    UninstallThroughTheEntry(a.name, a.appDir);
+    EXPECT_TRUE(Exists(kSharedLibrary));
+    EXPECT_TRUE(Exists(systemFile_));
+    EXPECT_EQ(1, SharedCount(systemFile_));
+    EXPECT_EQ(0u, UninstallThroughTheEntry(b.name, b.appDir));
+    EXPECT_FALSE(Exists(systemFile_));
+    EXPECT_FALSE(Exists("C:\\KvRoundShared"));
+    EXPECT_EQ(kExistingIniText, ReadFileBytes(kExistingIni)) << "the section A made goes with B's key";
     ExpectAsBefore();
 }
 

@@ -1,11 +1,13 @@
 // Carrying out plans on real files and registry keys: shared use counts, keys with
 // keys below them, files in use, read-only files and folders that are not empty.
 #include "FilesInUse.h"
+#include "ProgramRunner.h"
 #include "TestFolder.h"
 #include "ErrorLog.h"
 #include "IniFileHandler.h"
 #include "InstallLog.h"
 #include "RegistryHandler.h"
+#include "Sha256.h"
 #include "UninstallDialog.h"
 #include "Uninstaller.h"
 
@@ -91,6 +93,32 @@ TEST(Uninstaller, SharedFilesGoWhenTheirLastUserGoes)
     EXPECT_EQ(-1, Count(shared)) << "the count goes with the file";
     EXPECT_FALSE(folder.Exists("shared.dll"));
     EXPECT_TRUE(folder.Exists("uncounted.dll"));
+}
+
+// Each shared file is noted in the uninstall entry before its count is given up, so
+// that an uninstall ended part-way and run again from the entry gives up no count twice.
+TEST(Uninstaller, ReleasedSharedFilesAreNotedInTheEntryFirst)
+{
+    TestFolder folder;
+    OwnedKey owned(kTestKey);
+    const std::string entry = std::string(kTestKey) + "\\Entry";
+    CreateKey(HKEY_CURRENT_USER, entry);
+    const std::string first = folder / "first.dll", second = folder / "second.dll";
+    folder.WriteRaw("first.dll", "library");
+    folder.WriteRaw("second.dll", "library");
+    SetCount(first, 2);
+    SetCount(second, 1);
+    UninstallPlan plan = PlanOf({{StepKind::ReleaseSharedFile, first}, {StepKind::ReleaseSharedFile, second}});
+    plan.releaseNotes = "HKCU," + entry;
+    CarryOut(plan, nullptr);
+    EXPECT_EQ(1, Count(first));
+    EXPECT_FALSE(folder.Exists("second.dll"));
+    char notes[1024] = {};
+    DWORD type = 0, size = sizeof notes;
+    ASSERT_EQ(ERROR_SUCCESS, SHGetValueA(HKEY_CURRENT_USER, entry.c_str(), "SetupLogReleased", &type, notes, &size));
+    EXPECT_EQ(static_cast<DWORD>(REG_MULTI_SZ), type);
+    EXPECT_EQ(first + std::string(1, '\0') + second + std::string(2, '\0'), std::string(notes, size));
+    SHDeleteValueA(HKEY_LOCAL_MACHINE, kSharedDlls, first.c_str());
 }
 
 TEST(Uninstaller, KeysWithKeysBelowThemStay)
@@ -213,7 +241,11 @@ TEST(Uninstaller, WhatRecordsAddedToExistingFilesAndKeysGoesAndNothingElse)
     }
     folder.WriteRaw("user.ini", folder.Read("user.ini") + "[Korvane]\r\nUserKey=mine\r\n");
 
-    const UninstallPlan plan = PlanUninstall(folder.Read("setup.log"), SystemPlanContext(logPath, folder / "un.exe"));
+    // The log as setup wrote it: its digest is the one the uninstall entry keeps.
+    const std::string text = folder.Read("setup.log");
+    PlanContext context = SystemPlanContext(logPath, folder / "un.exe");
+    context.logDigests.push_back(Sha256Hex(text));
+    const UninstallPlan plan = PlanUninstall(text, context);
     EXPECT_TRUE(plan.refused.empty()) << DescribePlan(plan);
     UninstallOutcome outcome = CarryOut(plan, nullptr);
     EXPECT_TRUE(outcome.kept.empty());
@@ -228,6 +260,54 @@ TEST(Uninstaller, WhatRecordsAddedToExistingFilesAndKeysGoesAndNothingElse)
     EXPECT_EQ("changed", StringOf(HKEY_CURRENT_USER, existing, "Theirs"));
     EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, std::string(kTestKey) + "\\Made"));
     EXPECT_TRUE(KeyExists(HKEY_CURRENT_USER, existing));
+}
+
+// Two products add keys to one section that the first made: whichever is removed
+// first, the section goes with the last key, and what was in the file before stays.
+TEST(Uninstaller, ASectionTwoProductsAddedToGoesWithTheLastOfThem)
+{
+    TestFolder folder;
+    const std::string file = folder / "shared.ini";
+    const std::string before = "[Existing]\r\nKeep=1\r\n";
+    const UninstallPlan first = PlanOf({{StepKind::RemoveIniEntry, file + ",Round,ProductA"},
+                                        {StepKind::RemoveIniEntry, file + ",Round"}});
+    const UninstallPlan second = PlanOf({{StepKind::RemoveIniEntry, file + ",Round,ProductB"}});
+    for (const bool firstFirst : {true, false}) {
+        SCOPED_TRACE(firstFirst ? "the product that made the section first" : "the other first");
+        folder.WriteRaw("shared.ini", before + "[Round]\r\nProductA=a\r\nProductB=b\r\n");
+        EXPECT_TRUE(CarryOut(firstFirst ? first : second, nullptr).kept.empty());
+        EXPECT_EQ("<missing>", Profile(file, "Round", firstFirst ? "ProductA" : "ProductB"));
+        EXPECT_NE("<missing>", Profile(file, "Round", firstFirst ? "ProductB" : "ProductA")) << "the other's key stays";
+        EXPECT_TRUE(CarryOut(firstFirst ? second : first, nullptr).kept.empty());
+        EXPECT_EQ(before, folder.Read("shared.ini"));
+    }
+    // A key the user removed meanwhile: the section the user keeps is not touched.
+    folder.WriteRaw("shared.ini", before + "[Round]\r\n");
+    CarryOut(second, nullptr);
+    EXPECT_EQ(before + "[Round]\r\n", folder.Read("shared.ini"));
+}
+
+// A file in use goes at the restart and takes its folders with it, also the folder
+// that holds the uninstaller, which is removed after the uninstaller's end.
+TEST(Uninstaller, AFileLeftForTheRestartTakesTheUninstallersFolderWithIt)
+{
+    TestFolder folder;
+    PendingRenames pending(folder.Path());
+    CreateDirectoryA((folder / "App").c_str(), nullptr);
+    folder.WriteRaw("App\\Korvane.exe", "x");
+    HeldFile held(folder / "App\\Korvane.exe", FILE_SHARE_READ);
+    ASSERT_TRUE(held.Held());
+    const UninstallPlan plan = PlanOf({{StepKind::RemoveFile, folder / "App\\Korvane.exe"},
+                                       {StepKind::RemoveSelf, folder / "App\\uninstall.exe"},
+                                       {StepKind::RemoveFolder, folder / "App"}});
+    const UninstallOutcome outcome = CarryOut(plan, nullptr);
+    EXPECT_TRUE(outcome.restartNeeded);
+    const std::string renames = PendingRenames::Read();
+    const size_t file = renames.find(folder / "App\\Korvane.exe" + std::string(1, '\0'));
+    const size_t app = renames.find(folder / "App" + std::string(1, '\0'));
+    EXPECT_NE(std::string::npos, file);
+    EXPECT_NE(std::string::npos, app) << "the folder goes at the restart too";
+    EXPECT_LT(file, app) << "after the file it holds";
 }
 
 TEST(Uninstaller, StepsAfterTheUninstallersOwnAreLeftForAfterItEnds)
@@ -262,6 +342,147 @@ TEST(Uninstaller, FoldersAboveAKeptFolderAreNamedBeforeTheUninstallerEnds)
     EXPECT_EQ(std::vector<std::string>{"Links"}, outcome.keptFolders[1].names);
     EXPECT_EQ(UninstallExitOwnFilesKept, UninstallExitCodeOf(plan, outcome));
     EXPECT_NE(std::string::npos, ClosingText(plan, outcome).find(folder.Path() + " (Links)"));
+}
+
+// The installer's own keys go only when nothing at all is left in them.
+TEST(Uninstaller, EmptyKeysGoOnlyWhenNothingIsLeftInThem)
+{
+    OwnedKey owned(kTestKey);
+    const std::string base = std::string(kTestKey) + "\\";
+    CreateKey(HKEY_CURRENT_USER, base + "WithValue");
+    SHSetValueA(HKEY_CURRENT_USER, (base + "WithValue").c_str(), "Setting", REG_SZ, "x", 2);
+    CreateKey(HKEY_CURRENT_USER, base + "WithKey\\Below");
+    CreateKey(HKEY_CURRENT_USER, base + "Empty");
+    const UninstallPlan plan = PlanOf({{StepKind::RemoveEmptyKey, "HKCU," + base + "WithValue"},
+                                       {StepKind::RemoveEmptyKey, "HKCU," + base + "WithKey"},
+                                       {StepKind::RemoveEmptyKey, "HKCU," + base + "Empty"},
+                                       {StepKind::RemoveEmptyKey, "HKCU," + base + "Missing"}});
+    const UninstallOutcome outcome = CarryOut(plan, nullptr);
+    EXPECT_TRUE(KeyExists(HKEY_CURRENT_USER, base + "WithValue"));
+    EXPECT_TRUE(KeyExists(HKEY_CURRENT_USER, base + "WithKey\\Below"));
+    EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, base + "Empty"));
+    EXPECT_TRUE(outcome.kept.empty()) << "a shared key that stays is no failure";
+}
+
+// Wine shows a Unix symbolic link to a folder as a reparse point, as Windows shows a
+// symbolic link or a junction; Wine's own CreateSymbolicLink makes nothing, so the
+// test makes the link with the system's ln.
+class UnixLink {
+public:
+    // link: a path whose folder exists (Wine finds the Unix name of existing paths only).
+    UnixLink(const std::string& target, const std::string& link)
+        : link_(UnixName(link.substr(0, link.rfind('\\'))) + "/" + link.substr(link.rfind('\\') + 1))
+    {
+        // Wine gives no handle of a Unix program to wait for: the link tells.
+        if (!link_.empty() && Run("/bin/ln -s \"" + target + "\" \"" + link_ + "\""))
+            made_ = WaitFor([&] { return GetFileAttributesA(link.c_str()) != INVALID_FILE_ATTRIBUTES; });
+        path_ = link;
+    }
+    ~UnixLink()
+    {
+        if (made_ && Run("/bin/rm -f \"" + link_ + "\""))
+            WaitFor([&] { return GetFileAttributesA(path_.c_str()) == INVALID_FILE_ATTRIBUTES; });
+    }
+    bool Made() const { return made_; }
+
+private:
+    static std::string UnixName(const std::string& path)
+    {
+        using Convert = char*(CDECL*)(const WCHAR*);
+        const auto convert = reinterpret_cast<Convert>(
+            reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name")));
+        WCHAR wide[MAX_PATH];
+        if (!convert || !MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, wide, MAX_PATH))
+            return std::string();
+        char* name = convert(wide);
+        if (!name)
+            return std::string();
+        std::string text = name;
+        HeapFree(GetProcessHeap(), 0, name);
+        return text;
+    }
+    static bool Run(std::string command)
+    {
+        STARTUPINFOA startup{};
+        startup.cb = sizeof startup;
+        PROCESS_INFORMATION info{};
+        if (!CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info))
+            return false;
+        if (info.hThread)
+            CloseHandle(info.hThread);
+        if (info.hProcess)
+            CloseHandle(info.hProcess);
+        return true;
+    }
+    template <class Condition>
+    static bool WaitFor(Condition condition)
+    {
+        for (DWORD start = GetTickCount(); GetTickCount() - start < 10000; Sleep(20)) {
+            if (condition())
+                return true;
+        }
+        return condition();
+    }
+
+    std::string link_, path_;
+    bool made_ = false;
+};
+
+// A folder of the installation replaced by a link to a user's documents: nothing is
+// removed or released through it.
+TEST(Uninstaller, NothingIsRemovedThroughALink)
+{
+    TestFolder folder;
+    CreateDirectoryA((folder / "App").c_str(), nullptr);
+    CreateDirectoryA((folder / "Documents").c_str(), nullptr);
+    folder.WriteRaw("Documents\\thesis.doc", "the user's own");
+    folder.WriteRaw("Documents\\counted.dll", "library");
+    const UnixLink link("../Documents", folder / "App\\Data");
+    if (!link.Made())
+        GTEST_SKIP() << "links are made with Wine's Unix tools";
+    const DWORD attributes = GetFileAttributesA((folder / "App\\Data").c_str());
+    ASSERT_NE(attributes, INVALID_FILE_ATTRIBUTES);
+    ASSERT_TRUE(attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+    const std::string counted = folder / "App\\Data\\counted.dll";
+    SetCount(counted, 1);
+    const UninstallPlan plan = PlanOf({{StepKind::ReleaseSharedFile, counted},
+                                       {StepKind::RemoveFile, folder / "App\\Data\\thesis.doc"},
+                                       {StepKind::RemoveFolder, folder / "App\\Data"},
+                                       {StepKind::RemoveFolder, folder / "App"}});
+    const UninstallOutcome outcome = CarryOut(plan, nullptr);
+    EXPECT_TRUE(folder.Exists("Documents\\thesis.doc"));
+    EXPECT_TRUE(folder.Exists("Documents\\counted.dll"));
+    EXPECT_EQ(1, Count(counted)) << "no count given up through a link";
+    ASSERT_GE(outcome.kept.size(), 2u);
+    EXPECT_EQ(counted + ": reached through a link (" + (folder / "App\\Data") + ")", outcome.kept[0]);
+    EXPECT_EQ(folder / "App\\Data\\thesis.doc" + ": reached through a link (" + (folder / "App\\Data") + ")",
+              outcome.kept[1]);
+    SHDeleteValueA(HKEY_LOCAL_MACHINE, kSharedDlls, counted.c_str());
+}
+
+// Running programs are found by the folder they were started from.
+TEST(Uninstaller, ProgramsRunningFromTheFolderAreFound)
+{
+    TestFolder folder;
+    CreateDirectoryA((folder / "App").c_str(), nullptr);
+    const std::string program = folder / "App\\Waiting.exe";
+    ASSERT_TRUE(CopyFileA(WinePath(ROBOT_EXE_PATH).c_str(), program.c_str(), FALSE));
+    EXPECT_TRUE(RunningProgramsIn(folder / "App").empty());
+    std::string command = "\"" + program + "\" wait --class KvNoSuchWindowClass --timeout 60";
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION info{};
+    ASSERT_TRUE(CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info));
+    std::vector<std::string> found;
+    for (DWORD start = GetTickCount(); found.empty() && GetTickCount() - start < 20000; Sleep(50))
+        found = RunningProgramsIn(folder / "App");
+    EXPECT_EQ(std::vector<std::string>{program}, found);
+    EXPECT_TRUE(RunningProgramsIn(folder / "Other").empty());
+    TerminateProcess(info.hProcess, 1);
+    WaitForSingleObject(info.hProcess, 10000);
+    CloseHandle(info.hThread);
+    CloseHandle(info.hProcess);
+    EXPECT_TRUE(RunningProgramsIn(folder / "App").empty());
 }
 
 }  // namespace
