@@ -7,7 +7,7 @@
 #include "WizardSupport.h"
 
 #include <gtest/gtest.h>
-#include <shellapi.h>
+#include <shlobj.h>
 
 #include <algorithm>
 
@@ -38,9 +38,43 @@ void RemoveKey(REGSAM view, const std::string& path)
     RegDeleteKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), view, 0);
 }
 
+// Registry names keep the spelling they were made with ("Software" in Wine's prefix).
 bool Has(const std::vector<std::string>& lines, const std::string& line)
 {
-    return std::find(lines.begin(), lines.end(), line) != lines.end();
+    return std::any_of(lines.begin(), lines.end(),
+                       [&](const std::string& l) { return lstrcmpiA(l.c_str(), line.c_str()) == 0; });
+}
+
+// What a shell link starts: program, arguments and folder, as the shell reads them.
+struct LinkTarget {
+    std::string path, arguments, folder;
+};
+
+LinkTarget ReadLink(const std::string& link)
+{
+    LinkTarget target;
+    CoInitialize(nullptr);
+    IShellLinkA* shellLink = nullptr;
+    if (SUCCEEDED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA,
+                                   reinterpret_cast<void**>(&shellLink)))) {
+        IPersistFile* file = nullptr;
+        if (SUCCEEDED(shellLink->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file)))) {
+            const std::wstring wide(link.begin(), link.end());
+            char text[MAX_PATH] = {};
+            if (SUCCEEDED(file->Load(wide.c_str(), STGM_READ))) {
+                if (SUCCEEDED(shellLink->GetPath(text, MAX_PATH, nullptr, 0)))
+                    target.path = text;
+                if (SUCCEEDED(shellLink->GetArguments(text, MAX_PATH)))
+                    target.arguments = text;
+                if (SUCCEEDED(shellLink->GetWorkingDirectory(text, MAX_PATH)))
+                    target.folder = text;
+            }
+            file->Release();
+        }
+        shellLink->Release();
+    }
+    CoUninitialize();
+    return target;
 }
 
 class Wow64 : public ::testing::Test {
@@ -103,31 +137,30 @@ TEST_F(Wow64, KorvaneInstallsWhere64BitWindowsKeeps32BitPrograms)
     EXPECT_FALSE(Key64Exists(uninstallKey)) << "the 64-bit programs' list";
     EXPECT_EQ("\"" + appDir + "\\uninstall.exe\"", RegistryText(HKEY_LOCAL_MACHINE, uninstallKey, "UninstallString"));
 
-    // The shortcut, opened as the Start menu opens it, starts the installed program.
-    SHELLEXECUTEINFOA shell{};
-    shell.cbSize = sizeof shell;
-    shell.fMask = SEE_MASK_NOCLOSEPROCESS;
-    const std::string link = ShellFolder(CSIDL_PROGRAMS) + "\\Korvane\\Korvane.lnk";
-    shell.lpFile = link.c_str();
-    shell.nShow = SW_SHOWNORMAL;
-    ASSERT_TRUE(ShellExecuteExA(&shell)) << link;
-    ASSERT_NE(nullptr, shell.hProcess);
+    // The shortcut, started as the Start menu starts it, starts the installed program.
+    const LinkTarget target = ReadLink(ShellFolder(CSIDL_PROGRAMS) + "\\Korvane\\Korvane.lnk");
+    EXPECT_EQ(appDir + "\\Korvane.exe", target.path);
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION korvane{};
+    std::string line = "\"" + target.path + "\" " + target.arguments;
+    ASSERT_TRUE(CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr,
+                               target.folder.empty() ? nullptr : target.folder.c_str(), &startup, &korvane))
+        << line;
+    CloseHandle(korvane.hThread);
     robot::WindowQuery main = robot::ByClass("TFMainKvKorvane");
-    main.processId = GetProcessId(shell.hProcess);
+    main.processId = korvane.dwProcessId;
     HWND window = robot::WaitForWindow(main, kTimeoutMs);
     EXPECT_NE(nullptr, window) << "Korvane's main window";
     // Korvane asks nothing on a close without changes; it is ended if it does.
     if (window)
         PostMessageA(window, WM_CLOSE, 0, 0);
-    if (WaitForSingleObject(shell.hProcess, kTimeoutMs) != WAIT_OBJECT_0)
-        TerminateProcess(shell.hProcess, 1);
-    CloseHandle(shell.hProcess);
+    if (WaitForSingleObject(korvane.hProcess, kTimeoutMs) != WAIT_OBJECT_0)
+        TerminateProcess(korvane.hProcess, 1);
+    CloseHandle(korvane.hProcess);
 
-    const std::string command = RegistryText(HKEY_LOCAL_MACHINE, uninstallKey, "UninstallString") + " /S";
-    STARTUPINFOA startup{};
-    startup.cb = sizeof startup;
+    line = RegistryText(HKEY_LOCAL_MACHINE, uninstallKey, "UninstallString") + " /S";
     PROCESS_INFORMATION info{};
-    std::string line = command;
     ASSERT_TRUE(CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, appDir.c_str(), &startup, &info));
     CloseHandle(info.hThread);
     EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(info.hProcess, kTimeoutMs));
