@@ -69,7 +69,7 @@ void WalkFolder(const std::string& folder, Picture& picture)
         WalkFolder(path, picture);
 }
 
-void WalkKey(HKEY key, const std::string& name, Picture& picture)
+void WalkKey(HKEY key, const std::string& name, REGSAM view, Picture& picture)
 {
     picture["key " + name] = std::string();
     DWORD subkeys = 0, maxSubkey = 0, values = 0, maxValueName = 0, maxData = 0;
@@ -100,18 +100,29 @@ void WalkKey(HKEY key, const std::string& name, Picture& picture)
     }
     for (const std::string& child : names) {
         HKEY opened;
-        if (RegOpenKeyExA(key, child.c_str(), 0, KEY_READ, &opened) != ERROR_SUCCESS) {
+        if (RegOpenKeyExA(key, child.c_str(), 0, KEY_READ | view, &opened) != ERROR_SUCCESS) {
             picture["key " + name + "\\" + child] = "unreadable";
             continue;
         }
-        WalkKey(opened, name + "\\" + child, picture);
+        WalkKey(opened, name + "\\" + child, view, picture);
         RegCloseKey(opened);
     }
 }
 
+// "key HKLM32\..." read as "key HKLM\...", so that churn rules cover both views.
+std::string WithoutView(const std::string& name)
+{
+    const size_t blank = name.find(' ');
+    const size_t root = name.find_first_of("\\|", blank + 1);
+    if (blank == std::string::npos || root == std::string::npos || root < blank + 3 ||
+        name.compare(root - 2, 2, "32") != 0)
+        return name;
+    return name.substr(0, root - 2) + name.substr(root);
+}
+
 bool Ignored(const std::string& name, const std::vector<Churn>& churn)
 {
-    const std::string folded = Folded(name);
+    const std::string folded = Folded(WithoutView(name));
     for (const Churn& rule : churn) {
         const std::string prefix = Folded(rule.prefix);
         if (folded.compare(0, prefix.size(), prefix) == 0)
@@ -122,11 +133,27 @@ bool Ignored(const std::string& name, const std::vector<Churn>& churn)
 
 }  // namespace
 
+bool Is64BitWindows()
+{
+    BOOL wow64 = FALSE;
+    return IsWow64Process(GetCurrentProcess(), &wow64) && wow64;
+}
+
 Scope PrefixScope()
 {
     Scope scope;
     scope.folders = {"C:\\"};
-    scope.keys = {{HKEY_LOCAL_MACHINE, "HKLM"}, {HKEY_CURRENT_USER, "HKCU"}, {HKEY_CLASSES_ROOT, "HKCR"}};
+    const std::vector<std::pair<HKEY, std::string>> roots = {
+        {HKEY_LOCAL_MACHINE, "HKLM"}, {HKEY_CURRENT_USER, "HKCU"}, {HKEY_CLASSES_ROOT, "HKCR"}};
+    // Both views, read whole: most keys are the same in each, but a picture of one
+    // view alone misses what a program wrote in the other.
+    const bool both = Is64BitWindows();
+    for (const auto& root : roots)
+        scope.keys.push_back({root.first, root.second, both ? static_cast<REGSAM>(KEY_WOW64_64KEY) : 0});
+    if (both) {
+        for (const auto& root : roots)
+            scope.keys.push_back({root.first, root.second + "32", KEY_WOW64_32KEY});
+    }
     return scope;
 }
 
@@ -135,8 +162,17 @@ Picture Take(const Scope& scope)
     Picture picture;
     for (const std::string& folder : scope.folders)
         WalkFolder(folder, picture);
-    for (const auto& key : scope.keys)
-        WalkKey(key.first, key.second, picture);
+    for (const Root& root : scope.keys) {
+        // The predefined handle lists the subkeys of this process's own view; a key
+        // opened below it with the view flag gives the other's.
+        HKEY opened;
+        if (RegOpenKeyExA(root.key, "", 0, KEY_READ | root.view, &opened) != ERROR_SUCCESS) {
+            picture["key " + root.name] = "unreadable";
+            continue;
+        }
+        WalkKey(opened, root.name, root.view, picture);
+        RegCloseKey(opened);
+    }
     return picture;
 }
 

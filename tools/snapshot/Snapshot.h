@@ -19,13 +19,25 @@ namespace snapshot {
 //   "value HKLM\path|name"  -> "type=N size=N hash=H"
 using Picture = std::map<std::string, std::string>;
 
-struct Scope {
-    std::vector<std::string> folders;              // "C:\"
-    std::vector<std::pair<HKEY, std::string>> keys;  // root and its name ("HKLM")
+// A registry root read in one view: on 64-bit Windows a 32-bit program's keys below
+// HKLM\SOFTWARE and the classes are kept apart from the 64-bit programs' (Wow6432Node).
+struct Root {
+    HKEY key;
+    std::string name;  // "HKLM", "HKLM32"
+    REGSAM view;       // 0, KEY_WOW64_64KEY or KEY_WOW64_32KEY
 };
 
-// C:\ and HKLM, HKCU, HKCR.
+struct Scope {
+    std::vector<std::string> folders;  // "C:\"
+    std::vector<Root> keys;
+};
+
+// C:\ and HKLM, HKCU, HKCR; on 64-bit Windows each root in both views: the 64-bit
+// view under the root's name, the 32-bit view under the name followed by 32.
 Scope PrefixScope();
+
+// True when this 32-bit process runs on 64-bit Windows.
+bool Is64BitWindows();
 
 Picture Take(const Scope& scope);
 
@@ -38,7 +50,8 @@ struct Churn {
 extern const std::vector<Churn> kWineChurn;
 
 // "+ entry", "- entry" and "~ entry: before -> after" for every difference whose name
-// starts with none of the churn prefixes (compared ignoring ASCII case).
+// starts with none of the churn prefixes (compared ignoring ASCII case; a rule for a
+// root covers its 32-bit view as well).
 std::vector<std::string> Difference(const Picture& before, const Picture& after,
                                     const std::vector<Churn>& churn = kWineChurn);
 
