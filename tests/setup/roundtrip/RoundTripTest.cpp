@@ -372,14 +372,15 @@ TEST_F(RoundTrip, AChangedLogTouchesNothingOutsideTheInstallation)
         EXPECT_EQ(ERROR_SUCCESS, RegOpenKeyExA(key.first, key.second, 0, KEY_READ, &opened)) << key.second;
         RegCloseKey(opened);
     }
-    // What stays is Korvane's own keys outside setup's, kept because the log changed.
+    // What stays is Korvane's own keys outside setup's, kept because the log changed (on
+    // 64-bit Windows also as the 64-bit view shows them, below Wow6432Node).
     std::vector<std::string> unexpected;
     for (const std::string& line : DifferenceNow()) {
         std::string upper = line;
         for (char& c : upper)
             c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
         bool kept = false;
-        for (const char* part : {"\\SOFTWARE\\KORVANE", "\\.LDB", "\\KORVANE.LINKFILE"})
+        for (const char* part : {"\\SOFTWARE\\KORVANE", "\\SOFTWARE\\WOW6432NODE\\KORVANE", "\\.LDB", "\\KORVANE.LINKFILE"})
             kept = kept || upper.find(part) != std::string::npos;
         if (!kept || line.compare(0, 2, "+ ") != 0)
             unexpected.push_back(line);

@@ -116,7 +116,7 @@ TEST_F(Wow64, KorvaneInstallsWhere64BitWindowsKeeps32BitPrograms)
     const std::string programFiles = ShellFolder(CSIDL_PROGRAM_FILES);
     ASSERT_EQ("C:\\Program Files (x86)", programFiles);
     const std::string appDir = programFiles + "\\Korvane";
-    OwnedFolder folder(appDir), group(ShellFolder(CSIDL_PROGRAMS) + "\\Korvane");
+    OwnedFolder folder(appDir), group(ShellFolder(CSIDL_COMMON_PROGRAMS) + "\\Korvane");
     OwnedKey product(HKEY_LOCAL_MACHINE, "SOFTWARE\\Korvane"), settings(HKEY_CURRENT_USER, "SOFTWARE\\Korvane");
     OwnedKey userData(HKEY_LOCAL_MACHINE, "SOFTWARE\\Oltrane\\Instorra\\UserData\\Korvane Software");
     OwnedKey extension(HKEY_CLASSES_ROOT, ".ldb"), type(HKEY_CLASSES_ROOT, "Korvane.LinkFile");
@@ -137,8 +137,9 @@ TEST_F(Wow64, KorvaneInstallsWhere64BitWindowsKeeps32BitPrograms)
     EXPECT_FALSE(Key64Exists(uninstallKey)) << "the 64-bit programs' list";
     EXPECT_EQ("\"" + appDir + "\\uninstall.exe\"", RegistryText(HKEY_LOCAL_MACHINE, uninstallKey, "UninstallString"));
 
-    // The shortcut, started as the Start menu starts it, starts the installed program.
-    const LinkTarget target = ReadLink(ShellFolder(CSIDL_PROGRAMS) + "\\Korvane\\Korvane.lnk");
+    // The shortcut (in the common Start menu: a per-machine installation), started as the
+    // Start menu starts it, starts the installed program.
+    const LinkTarget target = ReadLink(ShellFolder(CSIDL_COMMON_PROGRAMS) + "\\Korvane\\Korvane.lnk");
     EXPECT_EQ(appDir + "\\Korvane.exe", target.path);
     STARTUPINFOA startup{};
     startup.cb = sizeof startup;
