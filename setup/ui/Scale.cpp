@@ -148,3 +148,12 @@ std::vector<BYTE> WithFont(const BYTE* data, size_t size, const MessageFontSpec&
         result.insert(result.end(), data + itemsAt, data + size);
     return result;
 }
+
+std::vector<BYTE> DialogInMessageFont(HINSTANCE instance, int templateId, HWND owner)
+{
+    HRSRC found = FindResourceA(instance, MAKEINTRESOURCEA(templateId), RT_DIALOG);
+    HGLOBAL loaded = found ? LoadResource(instance, found) : nullptr;
+    const BYTE* data = loaded ? static_cast<const BYTE*>(LockResource(loaded)) : nullptr;
+    if (!data) return {};
+    return WithFont(data, SizeofResource(instance, found), SystemMessageFont(WindowDpi(owner)));
+}

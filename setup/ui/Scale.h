@@ -25,3 +25,8 @@ MessageFontSpec SystemMessageFont(int dpi);
 // A copy of a dialog template (DIALOG or DIALOGEX) with its font replaced by font; the
 // template unchanged when it names no font or cannot be read.
 std::vector<BYTE> WithFont(const BYTE* dialogTemplate, size_t size, const MessageFontSpec& font);
+
+// The dialog template templateId of instance in the system's message font at owner's scale,
+// so its dialog units, and with them every control, grow with the font; empty when the
+// program has no such template.
+std::vector<BYTE> DialogInMessageFont(HINSTANCE instance, int templateId, HWND owner);

@@ -90,15 +90,11 @@ INT_PTR CALLBACK PageDialogProc(HWND dialog, UINT message, WPARAM wparam, LPARAM
 
 INT_PTR RunPageDialog(HWND owner, int templateId, PageFactory& factory)
 {
-    // The page in the system's message font at the display's scale: its dialog units, and
-    // with them every control, grow with the font.
+    // The page in the system's message font at the display's scale.
     HINSTANCE instance = GetProgramInstance();
-    HRSRC found = FindResourceA(instance, MAKEINTRESOURCEA(templateId), RT_DIALOG);
-    HGLOBAL loaded = found ? LoadResource(instance, found) : nullptr;
-    const BYTE* data = loaded ? static_cast<const BYTE*>(LockResource(loaded)) : nullptr;
+    const std::vector<BYTE> page = DialogInMessageFont(instance, templateId, owner);
     INT_PTR result;
-    if (data) {
-        std::vector<BYTE> page = WithFont(data, SizeofResource(instance, found), SystemMessageFont(WindowDpi(owner)));
+    if (!page.empty()) {
         result = DialogBoxIndirectParamA(instance, reinterpret_cast<const DLGTEMPLATE*>(page.data()), owner,
                                          &PageDialogProc, reinterpret_cast<LPARAM>(&factory));
     } else {

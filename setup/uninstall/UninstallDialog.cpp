@@ -1,5 +1,6 @@
 // The uninstaller's dialog.
 #include "UninstallDialog.h"
+#include "Scale.h"
 
 #include "Thread.h"
 #include "resource.h"
@@ -175,8 +176,13 @@ bool RunUninstallDialog(HINSTANCE instance, const UninstallPlan& plan, Uninstall
     INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_PROGRESS_CLASS};
     InitCommonControlsEx(&controls);
     DialogState state{plan, outcome, nullptr};
-    INT_PTR result = DialogBoxParamA(instance, MAKEINTRESOURCEA(IDD_UNINSTALL), nullptr, &DialogProc,
-                                     reinterpret_cast<LPARAM>(&state));
+    // In the system's message font at the display's scale, as setup's pages are.
+    const std::vector<BYTE> dialog = DialogInMessageFont(instance, IDD_UNINSTALL, nullptr);
+    INT_PTR result = dialog.empty()
+                         ? DialogBoxParamA(instance, MAKEINTRESOURCEA(IDD_UNINSTALL), nullptr, &DialogProc,
+                                           reinterpret_cast<LPARAM>(&state))
+                         : DialogBoxIndirectParamA(instance, reinterpret_cast<const DLGTEMPLATE*>(dialog.data()),
+                                                   nullptr, &DialogProc, reinterpret_cast<LPARAM>(&state));
     return result == IDOK;
 }
 
