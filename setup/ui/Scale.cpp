@@ -23,7 +23,18 @@ int ScreenDpi()
     return dpi > 0 ? dpi : 96;
 }
 
-// Reading a template: a text or ordinal field (menu, class) and a zero-terminated text.
+// Reading a template: a zero-terminated text, and a text or ordinal field (menu, class).
+size_t SkipText(const BYTE* data, size_t size, size_t at)
+{
+    for (; at + 2 <= size; at += 2) {
+        WORD c;
+        std::memcpy(&c, data + at, 2);
+        if (c == 0)
+            return at + 2;
+    }
+    return size + 1;
+}
+
 size_t SkipNameOrOrdinal(const BYTE* data, size_t size, size_t at)
 {
     if (at + 2 > size)
@@ -34,24 +45,7 @@ size_t SkipNameOrOrdinal(const BYTE* data, size_t size, size_t at)
         return at + 2;
     if (first == 0xFFFF)
         return at + 4;
-    for (; at + 2 <= size; at += 2) {
-        WORD c;
-        std::memcpy(&c, data + at, 2);
-        if (c == 0)
-            return at + 2;
-    }
-    return size + 1;
-}
-
-size_t SkipText(const BYTE* data, size_t size, size_t at)
-{
-    for (; at + 2 <= size; at += 2) {
-        WORD c;
-        std::memcpy(&c, data + at, 2);
-        if (c == 0)
-            return at + 2;
-    }
-    return size + 1;
+    return SkipText(data, size, at);
 }
 
 size_t AlignedToDword(size_t at) { return (at + 3) & ~static_cast<size_t>(3); }
