@@ -223,7 +223,8 @@ public:
     // File > Import's entries (Internet Explorer, bookmark file, each browser profile found),
     // Export and Restore backup; called where they stand in the File menu.
     void BuildExchangeMenus(forms::MenuItem* import);
-    void RebuildImportMenu();
+    void RebuildImportMenu() { RebuildImportMenu(FindProfiles()); }
+    void RebuildImportMenu(std::vector<TBrowserProfile> found);
     // RebuildImportMenu when the profiles found are no longer the ones listed (the File menu
     // opening asks).
     void RefreshImportMenu();

@@ -9,7 +9,7 @@
 #include "Paths.h"
 #include "Platform.h"
 
-#include <commdlg.h>
+#include <algorithm>
 
 using namespace forms;
 
@@ -85,8 +85,8 @@ void TFMainKvKorvane::BuildExchangeMenus(MenuItem* import) {
     MRestoreBackup = MFile->Add("Restore &backup...", {}, [this] { RestoreBackupClick(); });
 }
 
-void TFMainKvKorvane::RebuildImportMenu() {
-    Profiles = FindProfiles();
+void TFMainKvKorvane::RebuildImportMenu(std::vector<TBrowserProfile> found) {
+    Profiles = std::move(found);
     MImport->Clear();
     MImport->Add("Favorites Links from Internet Explorer", {}, [this] { ImportFavoritesClick(); });
     MImport->Add("Favorites Links from &Netscape", {}, [this] { ImportBookmarkFileClick(); });
@@ -101,10 +101,12 @@ void TFMainKvKorvane::RebuildImportMenu() {
 }
 
 void TFMainKvKorvane::RefreshImportMenu() {
-    const std::vector<TBrowserProfile> found = FindProfiles();
-    bool same = found.size() == Profiles.size();
-    for (size_t i = 0; same && i < found.size(); ++i) same = found[i].File == Profiles[i].File && found[i].Caption == Profiles[i].Caption;
-    if (!same) RebuildImportMenu();
+    std::vector<TBrowserProfile> found = FindProfiles();
+    const auto sameEntry = [](const TBrowserProfile& a, const TBrowserProfile& b) {
+        return a.File == b.File && a.Caption == b.Caption;
+    };
+    if (!std::equal(found.begin(), found.end(), Profiles.begin(), Profiles.end(), sameEntry))
+        RebuildImportMenu(std::move(found));
 }
 
 // ---- import

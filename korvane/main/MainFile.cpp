@@ -9,8 +9,6 @@
 #include "Settings.h"
 #include "System.h"
 
-#include <commdlg.h>
-
 #include <algorithm>
 
 using namespace forms;
