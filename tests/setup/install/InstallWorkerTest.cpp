@@ -49,14 +49,16 @@ LRESULT CALLBACK RecordingStatic(HWND window, UINT message, WPARAM w, LPARAM l) 
 
 // The progress page's part: a page window with a progress bar and a status
 // text, and a message loop that runs until the worker's final command.
-// The page stays hidden: a shown window would take the activation, and with it the keyboard
-// focus, from the window tests of other programs running at the same time.
+// The page is shown without being activated: an active window here would take the keyboard
+// focus from the window tests of other programs running at the same time.
 class ProgressPage {
 public:
     ProgressPage() {
         INITCOMMONCONTROLSEX controls = {sizeof(controls), ICC_PROGRESS_CLASS};
         InitCommonControlsEx(&controls);
-        page = CreateWindowA("STATIC", "page", WS_POPUP, 0, 0, 300, 100, nullptr, nullptr, nullptr, nullptr);
+        page = CreateWindowExA(WS_EX_NOACTIVATE, "STATIC", "page", WS_POPUP, 0, 0, 300, 100, nullptr, nullptr,
+                               nullptr, nullptr);
+        ShowWindow(page, SW_SHOWNA);
         bar = CreateWindowA(PROGRESS_CLASSA, "", WS_CHILD | WS_VISIBLE, 0, 40, 280, 16, page, nullptr, nullptr,
                             nullptr);
         status = CreateWindowA("STATIC", "", WS_CHILD | WS_VISIBLE, 0, 0, 280, 16, page, nullptr, nullptr, nullptr);
