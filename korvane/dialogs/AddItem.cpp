@@ -12,10 +12,6 @@ namespace {
 
 const int kDesignWidth = 448, kDesignHeight = 459;
 const int kAddHeight = 432, kEditHeight = 158, kAddTreeHeight = 248;
-const char* const kStyleNotice = "Please do not include special characters : / \\ * \" \" < > ?";
-
-bool HasSpecialCharacter(const std::string& text) { return text.find_first_of(":/\\*\"><?") != std::string::npos; }
-
 // The capture buttons' picture: a page with an arrow pointing into it.
 void DrawCapture(HDC dc, int w, int h) {
     Pen outline(CreatePen(PS_SOLID, 1, RGB(60, 60, 60)));
@@ -292,7 +288,7 @@ void TFAddItem::BNewFolderClick() {
     std::string name;
     if (!Context.Prompter->Query("New Folder", "Folder Name", name)) name.clear();
     if (HasSpecialCharacter(name)) {
-        Warn(name + "\r\nThe Folder name you have entered is invalid.\r\n" + kStyleNotice);
+        Warn(name + "\r\nThe Folder name you have entered is invalid.\r\n" + SpecialCharacterNotice);
         return;
     }
     if (name.empty()) return;

@@ -214,14 +214,14 @@ std::string_view DecodeFile(std::string_view bytes, std::string& storage) {
         w.reserve(bytes.size() / 2);
         for (size_t i = 2; i + 1 < bytes.size(); i += 2)
             w += static_cast<wchar_t>(static_cast<unsigned char>(bytes[i]) | (static_cast<unsigned char>(bytes[i + 1]) << 8));
-        return storage = WideToUtf8(w);
+        return storage = Utf16ToUtf8(w);
     }
     // The charset is named before the first list; the first 64 KiB are enough to find it.
     std::string_view head = bytes.substr(0, std::min<size_t>(bytes.size(), 65536));
     size_t dl = FindUpper(head, "<DL");
     if (dl != std::string_view::npos) head = head.substr(0, dl);
     unsigned cp = CharsetCodePage(head);
-    if ((cp == 0 || cp == 65001) && IsValidUtf8(bytes)) return bytes;
+    if ((cp == 0 || cp == 65001) && IsUtf8(bytes)) return bytes;
     // Files that say UTF-8 and are not were written in the system's code page.
     if (cp == 0 || cp == 65001) return storage = AnsiToUtf8(bytes);
     return storage = CodePageToUtf8(bytes, cp);

@@ -60,13 +60,10 @@ uint32_t UnixToFileDate(int64_t seconds);
 int64_t FileDateToUnix(uint32_t dosDate);
 int64_t UnixNow();
 
-// Text conversions between UTF-8 and UTF-16 and the system's ANSI code page.
-std::wstring Utf8ToWide(std::string_view utf8);
-std::string WideToUtf8(std::wstring_view wide);
+// Text in the system's ANSI code page as UTF-8 (the other conversions are the text rules').
 std::string AnsiToUtf8(std::string_view ansi);
 // Bytes of a code page (a Windows code page number) to UTF-8; invalid bytes become U+FFFD.
 std::string CodePageToUtf8(std::string_view bytes, unsigned codePage);
-bool IsValidUtf8(std::string_view s);
 
 // A source that cannot be read at all; the text names it and says why.
 class EBookmarkError : public std::runtime_error {

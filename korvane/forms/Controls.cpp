@@ -461,12 +461,7 @@ void ToolBar::FitButtonHeight() {
 
 void ToolBar::AddControl(Control* c, int width) {
     ToolButton* sep = AddSeparator();
-    TBBUTTONINFOA bi{};
-    bi.cbSize = sizeof(bi);
-    bi.dwMask = TBIF_SIZE;
-    bi.cx = static_cast<WORD>(Scale(width));
-    SendMessageA(hwnd_, TB_SETBUTTONINFOA, sep->Id(), reinterpret_cast<LPARAM>(&bi));
-    embedded_.push_back({c, sep, width});
+    embedded_.push_back({c, sep, width});  // placing it gives the separator the control's width
     PlaceEmbedded(embedded_.back());
 }
 

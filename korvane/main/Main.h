@@ -95,9 +95,14 @@ public:
     std::function<void(HWND owner, const std::string& url)> OpenInActiveWindow;  // the shell's "open"
 
     // ---- interfaces
-    void FillLinkList(const TRecordRefs& records);
+    // The list's rows: the records of the current folder (its whole subtree in the classic view,
+    // or as find results when findResults says so or the find box is searching).
+    void FillLinkList(const TRecordRefs& records, bool findResults = false);
     void FillLinkList() { FillLinkList(AllRecords(Store.LinkList)); }
     void BuildFolderTree();
+    // After a change that made or moved folders: the tree rebuilt, and the folder chosen in it
+    // and listed.
+    void ShowChangedFolder(const std::string& folder);
     void UpdateCommandStates();
     void ApplyPreviewPanel();
     // "Korvane - " and the open file's name, or "untitled.ldb".
@@ -289,7 +294,7 @@ private:
     void BuildMenus();
     void BuildToolBars();
     void BuildLayout();
-    void SelectFolderFromTree(bool selectionChanged);
+    void SelectFolderFromTree();
     void FollowFolderInTree();
     void ShowPreviewPanel();
     // Gives the preview panel a height, within what the window leaves it beside the list.
@@ -314,7 +319,6 @@ private:
     void InitExchange();
     // Shows the import's new folder in the tree and the list, then the closing notice.
     void ShowImport(const TBookmarkTree& tree, const std::string& folderName);
-    bool listDuplicates_ = false;   // the next FillLinkList shows its records as find results
 
     std::string programFolder_;
     TListing shown_;

@@ -22,13 +22,5 @@ void TFMainKvKorvane::TreeLinksDragDrop(Control* source, int x, int y) {
     const std::string target = NodeFolder(node);
     // A refusal or a cancelled question leaves everything as it was, the current folder too.
     if (!Store.MoveEntries(target, *treeAdapter_, node.Handle())) return;
-    BuildFolderTree();
-    if (TreeNode moved = FolderNode(target)) {
-        moved.Select();
-        moved.Expand(false);
-    }
-    Store.SetCurrentFolder(target);
-    TPath.SetCaption(" " + target);
-    FillLinkList();
-    UpdateCommandStates();
+    ShowChangedFolder(target);
 }

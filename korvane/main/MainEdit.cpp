@@ -136,7 +136,6 @@ void TFMainKvKorvane::TreeLinksEdited(TreeNode node, std::string& text) {
     const std::string folder = NodeFolderPath(node);
     if (folder != Store.CurrentFolder()) {
         Store.SetCurrentFolder(folder);
-        TPath.SetCaption(" " + Store.CurrentFolder());
         FillLinkList();
     }
     if (!Store.RenameCurrentFolder(old, text)) {
@@ -147,7 +146,6 @@ void TFMainKvKorvane::TreeLinksEdited(TreeNode node, std::string& text) {
     node.SetText(text);
     if (TreeNode parent = node.Parent())
         SendMessageA(TreeLinks.Handle(), TVM_SORTCHILDREN, FALSE, reinterpret_cast<LPARAM>(parent.Handle()));
-    TPath.SetCaption(" " + Store.CurrentFolder());
     FillLinkList();
 }
 
@@ -216,7 +214,6 @@ void TFMainKvKorvane::TreeDeleteClick() {
     if (!Store.DeleteFolder(NodeFolderPath(node), node.Text())) return;
     // The folder is gone: the root becomes the current folder, in the list as in the tree.
     Store.SetCurrentFolder(RootFolder);
-    TPath.SetCaption(std::string(" ") + RootFolder);
     FillLinkList();
     BuildFolderTree();
     UpdateCommandStates();

@@ -80,7 +80,8 @@ void TFMainKvKorvane::InitExchange() {
 void TFMainKvKorvane::BuildExchangeMenus(MenuItem* import) {
     InitExchange();
     MImport = import;
-    RebuildImportMenu();
+    // The browsers' profiles are looked up as the File menu opens (RefreshImportMenu), not at start.
+    RebuildImportMenu({});
     MExport = MFile->Add("&Export", {}, [this] { ExportClick(); });
     MRestoreBackup = MFile->Add("Restore &backup...", {}, [this] { RestoreBackupClick(); });
 }
@@ -116,17 +117,7 @@ void TFMainKvKorvane::ShowImport(const TBookmarkTree& tree, const std::string& f
     // no save question comes first.
     TImportPlan plan = PlanImport(Store.LinkList, Store.CurrentFolder(), tree, folderName, UnixNow());
     ApplyImport(Store, plan);
-    const std::string& target = plan.Summary.FolderPath;
-    BuildFolderTree();
-    if (TreeNode made = FolderNode(target)) {
-        made.Select();
-        made.Expand(false);
-    }
-    Store.SetCurrentFolder(target);
-    TPath.SetCaption(" " + target);
-    CurrentItemIndex = 0;
-    FillLinkList();
-    UpdateCommandStates();
+    ShowChangedFolder(plan.Summary.FolderPath);
     Prompter->Ask("Imported into \"" + plan.Summary.FolderName + "\":\r\n" + DescribeImport(plan.Summary),
                   MsgDlgType::Information, mbOK, true);
 }
@@ -199,11 +190,7 @@ void TFMainKvKorvane::FindDuplicatesClick() {
     // Every link of the file: from the root, shown as find results are.
     if (TreeNode root = TreeLinks.Root()) root.Select();
     Store.SetCurrentFolder(RootFolder);
-    TPath.SetCaption(std::string(" ") + RootFolder);
-    CurrentItemIndex = 0;
-    listDuplicates_ = true;
-    FillLinkList(FindDuplicates(Store.LinkList));
-    listDuplicates_ = false;
+    FillLinkList(FindDuplicates(Store.LinkList), true);
     if (ListLinks.Count() > 0) {
         ListLinks.SetFocus();
         ListLinks.SetSelected(0, true);

@@ -105,8 +105,6 @@ bool TFMainKvKorvane::OpenLinkFile(const std::string& fileName) {
 
 void TFMainKvKorvane::ShowListFromRoot() {
     Store.SetCurrentFolder(RootFolder);
-    CurrentItemIndex = 0;
-    TPath.SetCaption(std::string(" ") + RootFolder);
     FillLinkList();
     BuildFolderTree();
     UpdateCaption();

@@ -31,12 +31,12 @@ bool TFMainKvKorvane::CurrentEntryValid() const {
            (SendMessageA(ListLinks.Handle(), LVM_GETITEMSTATE, CurrentItemIndex, LVIS_SELECTED) & LVIS_SELECTED);
 }
 
-void TFMainKvKorvane::FillLinkList(const TRecordRefs& records) {
+void TFMainKvKorvane::FillLinkList(const TRecordRefs& records, bool findResults) {
     ListLinks.BeginUpdate();
     prgbar.SetRange(0, Store.LinkList.Count());
     prgbar.SetStep(1);
     ListLinks.Clear();
-    bool finding = listDuplicates_ || (EditFind.Focused() && EditFind.Text().size() > 2);
+    bool finding = findResults || (EditFind.Focused() && EditFind.Text().size() > 2);
     bool subtree = MClassic->Checked() || finding;
     findShown_ = finding;
     shown_ = subtree ? ListSubtree(records, Store.CurrentFolder()) : ListFolder(records, Store.CurrentFolder());
@@ -73,24 +73,32 @@ TreeNode TFMainKvKorvane::FolderNode(const std::string& path) const {
     return TreeNode(&TreeLinks, static_cast<HTREEITEM>(const_cast<void*>(FindFolderNode(*treeAdapter_, path))));
 }
 
-void TFMainKvKorvane::SelectFolderFromTree(bool selectionChanged) {
+void TFMainKvKorvane::SelectFolderFromTree() {
     TreeNode node = TreeLinks.Selected();
     if (!node) return;
-    if (selectionChanged) CurrentItemIndex = 0;
     Store.SetCurrentFolder(NodeFolder(node));
-    TPath.SetCaption(" " + Store.CurrentFolder());
+    FillLinkList();
+}
+
+void TFMainKvKorvane::ShowChangedFolder(const std::string& folder) {
+    BuildFolderTree();
+    if (TreeNode node = FolderNode(folder)) {
+        node.Select();
+        node.Expand(false);
+    }
+    Store.SetCurrentFolder(folder);
     FillLinkList();
 }
 
 void TFMainKvKorvane::TreeLinksChange(TreeNode) {
-    if (TreeLinks.Focused()) SelectFolderFromTree(true);
+    if (TreeLinks.Focused()) SelectFolderFromTree();
 }
 
 void TFMainKvKorvane::TreeLinksChanging(TreeNode node, bool&) {
     if (node && node != TreeLinks.Root() && TreeLinks.Focused()) node.SetSelectedIndex(5);
 }
 
-void TFMainKvKorvane::TreeLinksEnter() { SelectFolderFromTree(false); }
+void TFMainKvKorvane::TreeLinksEnter() { SelectFolderFromTree(); }
 
 void TFMainKvKorvane::TreeLinksMouseDown(MouseButton button, unsigned, int x, int y) {
     TreeNode node = TreeLinks.NodeAt(x, y);

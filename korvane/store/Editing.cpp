@@ -130,10 +130,8 @@ bool LinkStore::RenameCurrentFolder(const std::string& nodeName, const std::stri
 
 // ---- a link's description
 
-namespace {
-const char* const DescriptionStyleNotice = "Please do not include special characters : / \\ * \" \" < > ?";
-bool HasSpecialCharacter(const std::string& text) { return text.find_first_of(":/\\*\"><?") != std::string::npos; }
-}  // namespace
+const char* const SpecialCharacterNotice = "Please do not include special characters : / \\ * \" \" < > ?";
+bool HasSpecialCharacter(std::string_view text) { return text.find_first_of(":/\\*\"><?") != std::string_view::npos; }
 
 std::string LinkStore::DescriptionRefusal(std::wstring_view typed, const TDescriptionText& converted,
                                           const std::string& folder, const std::string& ownPath) const {
@@ -143,7 +141,7 @@ std::string LinkStore::DescriptionRefusal(std::wstring_view typed, const TDescri
         return "None of the characters of this description can be kept in a link file (" +
                NameCharacters(converted.LeftOut) + ").\r\nPlease enter a description in other characters.";
     if (HasSpecialCharacter(description))
-        return description + "\r\nThe above description name is invalid.\r\n" + DescriptionStyleNotice;
+        return description + "\r\nThe above description name is invalid.\r\n" + SpecialCharacterNotice;
     // A deeper folder leaves less of the path for the description.
     if (folder.size() + description.size() > MaxPathLength) return "The description is too long for this folder !";
     // Two links of one path could no longer be told apart: deleting or copying one would take

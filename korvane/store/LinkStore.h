@@ -11,6 +11,11 @@
 #include <string_view>
 #include <vector>
 
+// The characters a link's description or a folder name made in the Add dialog may not have, and
+// the notice that lists them.
+extern const char* const SpecialCharacterNotice;
+bool HasSpecialCharacter(std::string_view text);
+
 class LinkStore {
 public:
     explicit LinkStore(TPrompter& prompter);

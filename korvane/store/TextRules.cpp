@@ -197,6 +197,13 @@ std::wstring Utf8ToUtf16(std::string_view text) {
     return out;
 }
 
+bool IsUtf8(std::string_view text) {
+    char32_t cp;
+    for (size_t i = 0; i < text.size();)
+        if (!NextUtf8(text, i, cp)) return false;
+    return true;
+}
+
 std::wstring AnsiToUtf16(std::string_view text) {
     if (text.empty()) return {};
     int n = MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);

@@ -11,6 +11,9 @@ void AppendUtf8(std::string& out, char32_t cp);
 // U+FFFD.
 std::string Utf16ToUtf8(std::wstring_view text);
 std::wstring Utf8ToUtf16(std::string_view text);
+// Whether the bytes are well-formed UTF-8 throughout (no overlong forms, surrogates or values
+// past U+10FFFF).
+bool IsUtf8(std::string_view text);
 // Text in the system's ANSI code page (a record's texts) as UTF-16.
 std::wstring AnsiToUtf16(std::string_view text);
 
