@@ -176,16 +176,6 @@ TEST_F(ControlsTest, TrayIconHintIsCutAndClicksReachTheirEvents) {
     EXPECT_EQ(events, (std::vector<std::string>{"click", "double", "right"}));
 }
 
-// Runs the thread's messages until done() or a time-out; false on the time-out.
-template <class F>
-bool PumpUntil(F done, DWORD ms = 10000) {
-    for (DWORD start = GetTickCount(); !done(); Sleep(5)) {
-        if (GetTickCount() - start > ms) return false;
-        Application::Instance().ProcessMessages();
-    }
-    return true;
-}
-
 // A shell with no notification area yet refuses the icon: no error, the icon is added once the
 // taskbar appears or a later try succeeds, and a restarted shell gets it again.
 TEST_F(ControlsTest, RefusedTrayIconIsAddedQuietlyWhenTheShellCanTakeIt) {
@@ -213,7 +203,8 @@ TEST_F(ControlsTest, RefusedTrayIconIsAddedQuietlyWhenTheShellCanTakeIt) {
         EXPECT_NO_THROW(tray.SetActive(true));
         EXPECT_FALSE(tray.IconShown());
         if (c.taskbarAppears) SendMessageA(tray.WindowHandle(), taskbarCreated, 0, 0);
-        EXPECT_TRUE(PumpUntil([&] { return tray.IconShown(); }));
+        PumpMessages(10000, [&] { return tray.IconShown(); });
+        EXPECT_TRUE(tray.IconShown());
         EXPECT_EQ(adds, c.refusals + 1);
 
         // The shell restarts: its icons are gone and ours is added again.
@@ -232,7 +223,8 @@ TEST_F(ControlsTest, TrayIconThatIsNotWantedIsNotTriedAgain) {
     tray.NotifyIcon = [&](DWORD m, NOTIFYICONDATAA*) { return m == NIM_ADD ? (++adds, FALSE) : TRUE; };
     tray.SetSeparateIcon(true);
     tray.SetActive(true);
-    EXPECT_TRUE(PumpUntil([&] { return adds >= 3; }));
+    PumpMessages(10000, [&] { return adds >= 3; });
+    EXPECT_GE(adds, 3);
     EXPECT_TRUE(tray.Retrying());
     tray.SetActive(false);
     EXPECT_FALSE(tray.Retrying());

@@ -49,16 +49,6 @@ protected:
         return out;
     }
 
-    std::vector<std::string> Paths() const {
-        std::vector<std::string> paths;
-        for (const TLinkRecord& r : main->Store.LinkList) paths.emplace_back(r.GetPath());
-        return paths;
-    }
-    const TLinkRecord* Find(const std::string& path) const {
-        for (const TLinkRecord& r : main->Store.LinkList)
-            if (r.GetPath() == path) return &r;
-        return nullptr;
-    }
     MenuItem* TreeMenu(const std::string& caption) { return MenuByCaption(&main->PopupTree.Items(), caption); }
     std::string SelectedRowName() const {
         int row = main->ListLinks.SelectedIndex();

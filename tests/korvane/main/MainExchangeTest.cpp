@@ -159,11 +159,7 @@ TEST_F(MainExchangeTest, TheImportMenuListsTheBrowsersFoundAndImportsOne) {
     EXPECT_EQ(prompter.asked[1].text, "Imported into \"Imported from Chrome\":\r\n1 link in 1 folder");
     EXPECT_EQ(main->Store.CurrentFolder(), "Favorites\\Imported from Chrome\\");
     ExpectSampleKept();
-    bool found = false;
-    for (const TLinkRecord& r : main->Store.LinkList)
-        found = found || (r.GetPath() == "Favorites\\Imported from Chrome\\Bookmarks bar\\Search" &&
-                          r.GetUrl() == "http://search.example/");
-    EXPECT_TRUE(found);
+    EXPECT_EQ(UrlOf("Favorites\\Imported from Chrome\\Bookmarks bar\\Search"), "http://search.example/");
 }
 
 TEST_F(MainExchangeTest, ExportOfTheFileAndOfOneFolderReadsBackTheSame) {

@@ -241,6 +241,16 @@ protected:
             paths.emplace_back(main->Store.LinkList[i].GetPath());
         return paths;
     }
+    const TLinkRecord* Find(const std::string& path) const {
+        for (const TLinkRecord& r : main->Store.LinkList)
+            if (r.GetPath() == path) return &r;
+        return nullptr;
+    }
+    // The address of the link at path, "(none)" when there is none.
+    std::string UrlOf(const std::string& path) const {
+        const TLinkRecord* r = Find(path);
+        return r ? std::string(r->GetUrl()) : std::string("(none)");
+    }
     // A point of the tree (its client coordinates) as the list, which drags, sees it.
     POINT TreePoint(POINT p) const { return Between(main->TreeLinks, p, main->ListLinks); }
     POINT OverNode(const std::string& path) const { return TreePoint(NodePoint(Node(path), main->TreeLinks)); }

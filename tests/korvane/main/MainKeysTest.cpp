@@ -23,11 +23,6 @@ protected:
         PressKeyWith(GetFocus(), key, shift);
         Application::Instance().ProcessMessages();
     }
-    const TLinkRecord* Find(const std::string& path) const {
-        for (const TLinkRecord& r : main->Store.LinkList)
-            if (r.GetPath() == path) return &r;
-        return nullptr;
-    }
     // A menu command as the menu posts it, run by the message loop.
     void Post(MenuItem* item) {
         PostMessageA(main->Handle(), WM_COMMAND, item->Id(), 0);

@@ -775,15 +775,10 @@ TEST_F(MainTest, DraggedFindResultsMoveThemselvesWhereverTheyLive) {
     Node("News").Expand(false);
     DragRow(main->ListLinks, row, OverNode("Art"));
 
-    auto url = [&](const std::string& path) {
-        for (const TLinkRecord& r : main->Store.LinkList)
-            if (r.GetPath() == path) return std::string(r.GetUrl());
-        return std::string("(none)");
-    };
     EXPECT_TRUE(prompter.asked.empty());
-    EXPECT_EQ(url("Favorites\\Art\\Daily paper"), "http://daily.example/");
-    EXPECT_EQ(url("Favorites\\News\\Daily paper"), "(none)");
-    EXPECT_EQ(url("Favorites\\Daily paper"), "http://root-paper.example/");
+    EXPECT_EQ(UrlOf("Favorites\\Art\\Daily paper"), "http://daily.example/");
+    EXPECT_EQ(UrlOf("Favorites\\News\\Daily paper"), "(none)");
+    EXPECT_EQ(UrlOf("Favorites\\Daily paper"), "http://root-paper.example/");
     EXPECT_EQ(main->Store.LinkList.Count(), 10);
     EXPECT_EQ(main->Store.CurrentFolder(), "Favorites\\Art\\");
     main->Store.Modified = false;
@@ -804,20 +799,15 @@ TEST_F(MainTest, ADroppedLinkAsksBeforeItReplacesOneOfTheSameName) {
         ASSERT_EQ(prompter.asked.size(), 1u);
         EXPECT_EQ(prompter.asked[0].text, "This folder already contains a link with URL :\n\rBlog\n\r\n\r"
                                           "Would you like to replace the existing link ?");
-        auto url = [&](const std::string& path) {
-            for (const TLinkRecord& r : main->Store.LinkList)
-                if (r.GetPath() == path) return std::string(r.GetUrl());
-            return std::string("(none)");
-        };
         if (answer == mrNo) {
             // Nothing else was dragged: nothing changes, the current folder included.
             EXPECT_EQ(Paths(), before);
-            EXPECT_EQ(url("Favorites\\Art\\Blog"), "http://other-blog.example/");
+            EXPECT_EQ(UrlOf("Favorites\\Art\\Blog"), "http://other-blog.example/");
             EXPECT_FALSE(main->Store.Modified);
             EXPECT_EQ(main->Store.CurrentFolder(), "Favorites\\");
         } else {
-            EXPECT_EQ(url("Favorites\\Art\\Blog"), "http://blog.example/");
-            EXPECT_EQ(url("Favorites\\Blog"), "(none)");
+            EXPECT_EQ(UrlOf("Favorites\\Art\\Blog"), "http://blog.example/");
+            EXPECT_EQ(UrlOf("Favorites\\Blog"), "(none)");
             EXPECT_EQ(main->Store.LinkList.Count(), 9);
             EXPECT_EQ(main->Store.CurrentFolder(), "Favorites\\Art\\");
         }

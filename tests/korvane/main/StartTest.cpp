@@ -3,6 +3,7 @@
 #include "AddItem.h"
 #include "Manifest.h"
 #include "System.h"
+#include "TextRules.h"
 
 #include <gtest/gtest.h>
 
@@ -35,7 +36,7 @@ struct Process {
     // Arguments in any script, as a shell passes them.
     explicit Process(const std::wstring& args) {
         const std::string exe = KorvaneExe();
-        std::wstring cmd = L"\"" + std::wstring(exe.begin(), exe.end()) + L"\" " + args;
+        std::wstring cmd = L"\"" + AnsiToUtf16(exe) + L"\" " + args;
         STARTUPINFOW si{};
         si.cb = sizeof si;
         EXPECT_TRUE(CreateProcessW(nullptr, &cmd[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));

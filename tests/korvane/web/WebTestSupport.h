@@ -1,6 +1,8 @@
 // Shared by the web tests: fresh temporary folders, keys of HKEY_CLASSES_ROOT put back after a
 // test, and the fake browser program with its configuration and log.
 #pragma once
+#include "TextRules.h"
+
 #include <windows.h>
 #include <shlwapi.h>
 
@@ -30,7 +32,7 @@ struct TempFolder {
     TempFolder(const TempFolder&) = delete;
     TempFolder& operator=(const TempFolder&) = delete;
     // Read as Unicode, so that names the code page cannot hold are removed too.
-    static void Remove(const std::string& dir) { RemoveW(std::wstring(dir.begin(), dir.end())); }
+    static void Remove(const std::string& dir) { RemoveW(AnsiToUtf16(dir)); }
     static void RemoveW(const std::wstring& dir) {
         WIN32_FIND_DATAW fd;
         HANDLE h = FindFirstFileW((dir + L"\\*").c_str(), &fd);
@@ -49,7 +51,7 @@ struct TempFolder {
         RemoveDirectoryW(dir.c_str());
     }
     // A folder or a file whose name the code page may not hold.
-    std::wstring WidePath(const std::wstring& rel) const { return std::wstring(path.begin(), path.end()) + L"\\" + rel; }
+    std::wstring WidePath(const std::wstring& rel) const { return AnsiToUtf16(path) + L"\\" + rel; }
     void DirW(const std::wstring& rel) const { CreateDirectoryW(WidePath(rel).c_str(), nullptr); }
     void FileW(const std::wstring& rel, const std::string& bytes) const {
         HANDLE h = CreateFileW(WidePath(rel).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
