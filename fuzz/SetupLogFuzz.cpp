@@ -293,8 +293,7 @@ private:
                            path.back() != '\\',
                        "a value of no key: " + t);
             // A changed log's value only in a key setup writes for itself.
-            bool ownKey = false;
-            for (const char* own : kOwnKeys) ownKey = ownKey || Upper(root + "," + path) == Upper(own);
+            const bool ownKey = IsOneOf(root + "," + path, kOwnKeys);
             FUZZ_CHECK(matches_ || ownKey, "a changed log's value outside setup's own keys: " + t);
             std::string below = Upper(path);
             if (root == "HKU") below.erase(0, std::min(below.size(), below.find('\\') + 1));

@@ -59,3 +59,32 @@ inline DWORD RunRobot(TestFolder& folder, const std::string& args, std::string& 
     return RunCapturing(folder, "\"" + WinePath(ROBOT_EXE_PATH) + "\" " + args, output);
 }
 #endif
+
+// A program (a copy of the window robot) waiting until it is ended, as a program the user
+// left running from a folder.
+class RunningProgram {
+public:
+    explicit RunningProgram(const std::string& path)
+    {
+        std::string command = "\"" + path + "\" wait --class KvNoSuchWindowClass --timeout 60";
+        STARTUPINFOA startup{};
+        startup.cb = sizeof startup;
+        started_ = CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info_);
+    }
+    ~RunningProgram() { End(); }
+    bool Started() const { return started_ != FALSE; }
+    void End()
+    {
+        if (!started_)
+            return;
+        TerminateProcess(info_.hProcess, 1);
+        WaitForSingleObject(info_.hProcess, 10000);
+        CloseHandle(info_.hThread);
+        CloseHandle(info_.hProcess);
+        started_ = FALSE;
+    }
+
+private:
+    PROCESS_INFORMATION info_{};
+    BOOL started_ = FALSE;
+};

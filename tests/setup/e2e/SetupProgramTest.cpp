@@ -5,6 +5,7 @@
 #include "ProgramRunner.h"
 
 #include <gtest/gtest.h>
+#include <shlwapi.h>
 
 namespace {
 
@@ -98,24 +99,7 @@ public:
         DeleteKeyTree("SOFTWARE\\Oltrane\\Instorra\\UserData\\Maker");
         DeleteKeyTree("SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Tool");
     }
-    static void DeleteKeyTree(const std::string& path)
-    {
-        HKEY key;
-        if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
-            return;
-        std::vector<std::string> children;
-        char name[256];
-        for (DWORD n = 0;; ++n) {
-            DWORD length = sizeof name;
-            if (RegEnumKeyExA(key, n, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
-                break;
-            children.push_back(name);
-        }
-        RegCloseKey(key);
-        for (const std::string& child : children)
-            DeleteKeyTree(path + "\\" + child);
-        RegDeleteKeyA(HKEY_LOCAL_MACHINE, path.c_str());
-    }
+    static void DeleteKeyTree(const std::string& path) { SHDeleteKeyA(HKEY_LOCAL_MACHINE, path.c_str()); }
     TestFolder& Folder() { return folder_; }
     std::string CommandLine(const std::string& args = std::string())
     {

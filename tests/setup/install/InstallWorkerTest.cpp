@@ -163,6 +163,13 @@ protected:
             "[INI_FILES]", "%AppDir%\\tool.ini,Options,Path,%AppDir%"}));
     }
 
+    // The whole package, from its Setup.ini as it stands, with a page of its own.
+    void RunPackage() {
+        SetupConfig config(temp_.Path());
+        ProgressPage page;
+        Run(config, page);
+    }
+
     // Runs the worker over the package to its final notification.
     void Run(SetupConfig& config, ProgressPage& page) {
         InstallWorker worker(page.page, config, page.bar, page.status);
@@ -343,11 +350,7 @@ TEST_F(Package, ImitationStepsThroughEveryRecordAndChangesNothing) {
 TEST_F(Package, DisabledUninstallerStillWritesTheUserDataKey) {
     WriteSetupIni(false);
     OwnedKey uninstall(HKEY_LOCAL_MACHINE, kUninstallKey + product_);
-    {
-        SetupConfig config(temp_.Path());
-        ProgressPage page;
-        Run(config, page);
-    }
+    RunPackage();
     HKEY key;
     EXPECT_NE(RegOpenKeyExA(HKEY_LOCAL_MACHINE, (kUninstallKey + product_).c_str(), 0, KEY_READ, &key),
               ERROR_SUCCESS);
@@ -366,11 +369,7 @@ TEST_F(Package, RecordTooLongToExpandIsReportedAndNotApplied) {
                         "[SETUP_INFO]", "DefaultInstallationPath=" + target_, "SetupType=1", "[APPLICATION_FOLDERS]",
                         "%AppDir%", "[REGISTRY_ENTRIES]", "key,HKCU,Software\\KvInstallE2E", big,
                         "value,HKCU,Software\\KvInstallE2E,Small,S,%AppDir%"}));
-    {
-        SetupConfig config(temp_.Path());
-        ProgressPage page;
-        Run(config, page);
-    }
+    RunPackage();
     EXPECT_EQ(SplitLines(ReadFileText(target_ + "\\error.log")), Lines{"Cannot expand record:" + big.substr(0, 200)});
     EXPECT_EQ(StringValue(HKEY_CURRENT_USER, "Software\\KvInstallE2E", "Big"), "<missing>");
     EXPECT_EQ(StringValue(HKEY_CURRENT_USER, "Software\\KvInstallE2E", "Small"), target_);
@@ -382,11 +381,7 @@ TEST_F(Package, UninstallEntryTakesNamesWithCommas) {
     target_ = temp_ / "Acme, Inc";
     WriteSetupIni();
     OwnedKey uninstall(HKEY_LOCAL_MACHINE, kUninstallKey + product_);
-    {
-        SetupConfig config(temp_.Path());
-        ProgressPage page;
-        Run(config, page);
-    }
+    RunPackage();
     EXPECT_EQ(StringValue(HKEY_LOCAL_MACHINE, kUninstallKey + product_, "UninstallString"),
               "\"" + target_ + "\\uninstall.exe\"");
     EXPECT_EQ(StringValue(HKEY_LOCAL_MACHINE, kUninstallKey + product_, "DisplayName"), "Kv Tool for tests");
@@ -409,11 +404,7 @@ TEST_F(Package, ASecondInstallationKeepsTheFirstsEntriesEachOnce) {
     const std::string t = temp_.Path();
     for (int run = 1; run <= 2; ++run) {
         SCOPED_TRACE(run);
-        {
-            SetupConfig config(t);
-            ProgressPage page;
-            Run(config, page);
-        }
+        RunPackage();
         const std::string log = ReadFileText(target_ + "\\setup.log");
         EXPECT_EQ(StringValue(HKEY_LOCAL_MACHINE, kUninstallKey + product_, "SetupLogDigest"), Sha256Hex(log));
         // The second run made nothing new: everything stays named as the first made it.
@@ -439,11 +430,7 @@ TEST_F(Package, ASecondInstallationKeepsTheFirstsEntriesEachOnce) {
 TEST_F(Package, AChangedEarlierLogIsKeptOnlyInsideTheTargetFolder) {
     WriteSetupIni();
     OwnedKey uninstall(HKEY_LOCAL_MACHINE, kUninstallKey + product_);
-    {
-        SetupConfig config(temp_.Path());
-        ProgressPage page;
-        Run(config, page);
-    }
+    RunPackage();
     std::string earlier = ReadFileText(target_ + "\\setup.log");
     const std::string documents = ShellFolder(CSIDL_PERSONAL) + "\\thesis.doc";
     for (const auto& added : {std::make_pair("[APPFILES]\r\n", documents), {"[APPFILES]\r\n", target_ + "\\notes.txt"},
@@ -455,11 +442,7 @@ TEST_F(Package, AChangedEarlierLogIsKeptOnlyInsideTheTargetFolder) {
     earlier += "[INIENTRIES]\r\n" + userIni + "\r\n" + ownIni +
                "\r\n[REGVALUES]\r\nHKLM,SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run,KvVictim\r\n";
     WriteFileText(target_ + "\\setup.log", earlier);
-    {
-        SetupConfig config(temp_.Path());
-        ProgressPage page;
-        Run(config, page);
-    }
+    RunPackage();
     const std::string log = ReadFileText(target_ + "\\setup.log");
     EXPECT_EQ(log.find(documents), std::string::npos);
     EXPECT_EQ(log.find("KvVictim"), std::string::npos);
@@ -502,11 +485,7 @@ TEST_F(Package, RecordsTheUninstallerWouldRefuseAreNotInstalled) {
                         "[SHORTCUTS]", "s,%WinDir%\\kv-refused,%AppDir%\\readme.txt",
                         "i,%AppDir%\\..\\KvOutside\\Site,http://example.com/",
                         "[INI_FILES]", "%WinDir%\\kv-refused.ini,Tool,Path,x", "%AppDir%\\tool.ini,Tool,Path,x"}));
-    {
-        SetupConfig config(t);
-        ProgressPage page;
-        Run(config, page);
-    }
+    RunPackage();
     char system32[MAX_PATH];
     GetSystemDirectoryA(system32, MAX_PATH);
     EXPECT_TRUE(FileExists(target_ + "\\readme.txt"));
@@ -570,11 +549,7 @@ TEST_F(Package, DamagedMemberIsNamedInErrorLogAndTheOutcome) {
     WriteFileText(temp_ / "setup.zip", archive);
     WriteSetupIni();
     OwnedKey uninstall(HKEY_LOCAL_MACHINE, kUninstallKey + product_);
-    {
-        SetupConfig config(temp_.Path());
-        ProgressPage page;
-        Run(config, page);
-    }
+    RunPackage();
     EXPECT_FALSE(FileExists(target_ + "\\uninstall.exe"));
     EXPECT_EQ(ReadFileText(target_ + "\\readme.txt"), "Read me\r\n");
     EXPECT_EQ(SplitLines(ReadFileText(target_ + "\\error.log")),

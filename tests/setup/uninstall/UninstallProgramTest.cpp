@@ -147,51 +147,17 @@ TEST(UninstallProgram, SilentWithAProgramRunningFromTheFolderRemovesNothing)
     const std::string log = folder / "App\\setup.log";
     folder.WriteLines("App\\setup.log", {"[COMMON]", "Application_Name=Tool", "[APPFILES]", program, log, "[APPDIR]",
                                          folder / "App"});
-    std::string command = "\"" + program + "\" wait --class KvNoSuchWindowClass --timeout 60";
-    STARTUPINFOA startup{};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION info{};
-    ASSERT_TRUE(CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info));
+    RunningProgram running(program);
+    ASSERT_TRUE(running.Started());
     std::string output;
     EXPECT_EQ(32u, RunUninstaller(folder, "/S \"" + log + "\"", output));
     EXPECT_TRUE(folder.Exists("App\\setup.log"));
     EXPECT_TRUE(folder.Exists("App\\Waiting.exe"));
-    TerminateProcess(info.hProcess, 1);
-    WaitForSingleObject(info.hProcess, 10000);
-    CloseHandle(info.hThread);
-    CloseHandle(info.hProcess);
+    running.End();
     // Once it has ended, everything goes.
     EXPECT_EQ(0u, RunUninstaller(folder, "/S \"" + log + "\"", output));
     EXPECT_FALSE(folder.Exists("App"));
 }
-
-// A program started from the folder, running until it is ended.
-class RunningProgram {
-public:
-    explicit RunningProgram(const std::string& path)
-    {
-        std::string command = "\"" + path + "\" wait --class KvNoSuchWindowClass --timeout 60";
-        STARTUPINFOA startup{};
-        startup.cb = sizeof startup;
-        started_ = CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info_);
-    }
-    ~RunningProgram() { End(); }
-    bool Started() const { return started_ != FALSE; }
-    void End()
-    {
-        if (!started_)
-            return;
-        TerminateProcess(info_.hProcess, 1);
-        WaitForSingleObject(info_.hProcess, 10000);
-        CloseHandle(info_.hThread);
-        CloseHandle(info_.hProcess);
-        started_ = FALSE;
-    }
-
-private:
-    PROCESS_INFORMATION info_{};
-    BOOL started_ = FALSE;
-};
 
 // The uninstaller with its window: the running program is named in a question that
 // Cancel ends with nothing removed, and Retry, once the program has ended, goes on to

@@ -468,20 +468,14 @@ TEST(Uninstaller, ProgramsRunningFromTheFolderAreFound)
     const std::string program = folder / "App\\Waiting.exe";
     ASSERT_TRUE(CopyFileA(WinePath(ROBOT_EXE_PATH).c_str(), program.c_str(), FALSE));
     EXPECT_TRUE(RunningProgramsIn(folder / "App").empty());
-    std::string command = "\"" + program + "\" wait --class KvNoSuchWindowClass --timeout 60";
-    STARTUPINFOA startup{};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION info{};
-    ASSERT_TRUE(CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info));
+    RunningProgram running(program);
+    ASSERT_TRUE(running.Started());
     std::vector<std::string> found;
     for (DWORD start = GetTickCount(); found.empty() && GetTickCount() - start < 20000; Sleep(50))
         found = RunningProgramsIn(folder / "App");
     EXPECT_EQ(std::vector<std::string>{program}, found);
     EXPECT_TRUE(RunningProgramsIn(folder / "Other").empty());
-    TerminateProcess(info.hProcess, 1);
-    WaitForSingleObject(info.hProcess, 10000);
-    CloseHandle(info.hThread);
-    CloseHandle(info.hProcess);
+    running.End();
     EXPECT_TRUE(RunningProgramsIn(folder / "App").empty());
 }
 
