@@ -107,10 +107,8 @@ public:
             return;
         // The product's UserData levels may have gone already, and the installer's keys
         // above them not.
-        removesUserData_ = true;
         plan_.steps.insert(plan_.steps.end(), ownKeys_.begin(), ownKeys_.end());
-        if (removesUserData_)
-            AddInstallerKeys();
+        AddInstallerKeys();
         const std::string folder = FolderOf(context_.logPath);
         if (SameFoldedText(FolderOf(context_.uninstallerPath), folder)) {
             plan_.steps.push_back({StepKind::RemoveSelf, context_.uninstallerPath});
