@@ -63,11 +63,6 @@ std::vector<std::string> MissingLevels(const std::string& folder) {
     return levels;
 }
 
-std::string FolderOfFile(const std::string& target) {
-    size_t slash = target.rfind('\\');
-    return slash == std::string::npos ? std::string() : target.substr(0, slash);
-}
-
 }  // namespace
 
 bool FolderHandler::Allowed(const std::string& path, bool report) const {
@@ -102,7 +97,7 @@ bool FileHandler::Allowed(const std::vector<std::string>& fields, bool report) c
     // Counted files of the shared and system sections are released through their count.
     const bool counted = log_.Category() != CategoryApplication && (RecordNumber(fields, 3) & FileFlagShared);
     if (!check_->Allows(target, counted ? RemovalKind::CountedFile : RemovalKind::File, report)) return false;
-    const std::string folder = FolderOfFile(target);
+    const std::string folder = FolderOf(target);
     return folder.empty() || FolderExists(folder) || check_->Allows(folder, RemovalKind::Folder, report);
 }
 
@@ -181,10 +176,7 @@ void FileHandler::ReportDamaged(const std::string& entry) {
 }
 
 void FileHandler::CountInstalled(const std::string& target) {
-    std::string key = target;
-    for (char& c : key)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    if (!counted_.insert(key).second) return;
+    if (!counted_.insert(FoldedText(target)).second) return;
     WIN32_FILE_ATTRIBUTE_DATA data;
     if (GetFileAttributesExA(target.c_str(), GetFileExInfoStandard, &data))
         installedBytes_ += (static_cast<unsigned long long>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;

@@ -7,16 +7,6 @@
 
 #include <vector>
 
-namespace {
-
-std::string Folded(std::string text) {
-    for (char& c : text)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return text;
-}
-
-}  // namespace
-
 bool IniSectionExists(const std::string& file, const std::string& section) {
     // The names come as a list of texts each ended by a zero; a buffer that was too
     // small is filled to its size less two.
@@ -60,7 +50,7 @@ void IniFileHandler::Apply(const std::string& record) {
         return WritePrivateProfileStringA(section.c_str(), key.c_str(), RecordField(fields, 3).c_str(),
                                           file.c_str()) != FALSE;
     };
-    if (!log_ || made_.count(Folded(file))) {
+    if (!log_ || made_.count(FoldedText(file))) {
         write();
         return;
     }
@@ -84,13 +74,13 @@ void IniFileHandler::Apply(const std::string& record) {
     const InstallLog::Mark mark = log_->GetMark();
     if (makesFile) {
         log_->RecordApplicationFile(file);
-        made_.insert(Folded(file));
+        made_.insert(FoldedText(file));
     }
     for (const std::string& entry : entries) log_->RecordIniEntry(entry);
     // Named on disk before it is written.
     log_->Flush();
     if (!write()) {
-        made_.erase(Folded(file));
+        made_.erase(FoldedText(file));
         log_->Rollback(mark);
     }
 }

@@ -4,6 +4,7 @@
 
 #include "Handles.h"
 #include "IniFile.h"
+#include "RemovalRules.h"
 
 #include <windows.h>
 
@@ -15,12 +16,6 @@ const char* const kSectionNames[] = {"COMMON", "SHAREDFILES", "STDFILES",   "APP
 const int kCloseAttempts = 25;
 
 size_t Index(LogSection section) { return static_cast<size_t>(section); }
-
-std::string Upper(std::string text) {
-    for (char& c : text)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return text;
-}
 
 bool WriteWhole(const std::string& path, const std::string& text) {
     ScopedHandle file(
@@ -56,7 +51,7 @@ void InstallLog::Add(LogSection section, const std::string& line) {
     // [COMMON] holds empty lines on purpose; every other entry is taken once.
     bool known = false;
     if (section != LogSection::Common) {
-        int& count = present_[Index(section)][Upper(line)];
+        int& count = present_[Index(section)][FoldedText(line)];
         known = count > 0;
         if (!known) count = 1;
     }
@@ -129,7 +124,7 @@ void InstallLog::KeepEarlier(const std::string& earlierText,
 
 bool InstallLog::Names(LogSection section, const std::string& entry) const {
     const auto& present = present_[Index(section)];
-    auto found = present.find(Upper(entry));
+    auto found = present.find(FoldedText(entry));
     return found != present.end() && found->second > 0;
 }
 
@@ -137,7 +132,7 @@ void InstallLog::Rollback(const Mark& mark) {
     for (size_t s = 0; s < sections_.size(); ++s) {
         if (sections_[s].size() > mark[s]) {
             if (s != Index(LogSection::Common)) {
-                for (size_t i = mark[s]; i < sections_[s].size(); ++i) --present_[s][Upper(sections_[s][i])];
+                for (size_t i = mark[s]; i < sections_[s].size(); ++i) --present_[s][FoldedText(sections_[s][i])];
             }
             sections_[s].resize(mark[s]);
             changed_ = true;

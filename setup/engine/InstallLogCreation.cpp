@@ -34,10 +34,9 @@ std::string KeptDigest(const std::string& product, const std::string& folder) {
         RegOpenKeyExA(HKEY_LOCAL_MACHINE, UninstallEntryKey(product).c_str(), 0, KEY_QUERY_VALUE, key.Receive()) !=
             ERROR_SUCCESS)
         return std::string();
-    std::string command = TextValue(key.Get(), "UninstallString");
-    if (command.size() >= 2 && command.front() == '"') command = command.substr(1, command.find('"', 1) - 1);
-    const size_t slash = command.rfind('\\');
-    if (slash == std::string::npos || !SameFoldedText(WithoutTrailingBackslash(command.substr(0, slash)), folder))
+    std::string uninstaller;
+    if (!UninstallerFolder(TextValue(key.Get(), "UninstallString"), uninstaller) ||
+        !SameFoldedText(uninstaller, folder))
         return std::string();
     return TextValue(key.Get(), kLogDigestValue);
 }

@@ -160,7 +160,6 @@ void InstallWorker::run() {
     // tells what happened when it ends.
     RunOutcome outcome;
     outcome.end = RunOutcome::Failed;
-    outcome.errorLogPath = config_.GetAppDir() + "\\error.log";
     try {
         Install();
         outcome.end = RunOutcome::Completed;

@@ -77,7 +77,6 @@ struct RunOutcome {
     std::vector<std::string> damagedMembers;
     // The lines the run wrote to error.log (the damaged members' among them).
     std::vector<std::string> errorLines;
-    std::string errorLogPath;
 };
 RunOutcome LastRunOutcome();
 void ResetRunOutcome();

@@ -77,12 +77,6 @@ bool WriteValue(HKEY key, const char* name, char type, const std::string& data) 
     }
 }
 
-std::string Folded(std::string text) {
-    for (char& c : text)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return text;
-}
-
 const std::string kCommaToken = "&comma;";
 
 std::string WithCommaTokens(std::string text) {
@@ -142,10 +136,7 @@ void RegistryHandler::Apply(const std::string& record) {
 void RegistryHandler::ApplyKey(HKEY root, const std::string& rootText, const std::string& path) {
     const std::string entry = rootText + "," + path;
     if (KeyExists(root, path)) {
-        if (recordAllKeys_) {
-            log_.RecordKey(entry);
-            NoteOwnKey(rootText, path);
-        }
+        if (recordAllKeys_) log_.RecordKey(entry);
         return;
     }
     if (CreateKeyLevels(root, rootText, path)) return;
@@ -153,13 +144,8 @@ void RegistryHandler::ApplyKey(HKEY root, const std::string& rootText, const std
     if (recordAllKeys_) log_.RecordKey(entry);
 }
 
-void RegistryHandler::NoteOwnKey(const std::string& rootText, const std::string& path) {
-    ownKeys_.insert(Folded(rootText + "," + path));
-}
-
 bool RegistryHandler::IsOwnKey(const std::string& rootText, const std::string& path) const {
-    // Also a key the log names from an earlier installation in the same folder.
-    return ownKeys_.count(Folded(rootText + "," + path)) > 0 || log_.Names(LogSection::RegEntry, rootText + "," + path);
+    return log_.Names(LogSection::RegEntry, rootText + "," + path);
 }
 
 bool RegistryHandler::CreateKeyLevels(HKEY root, const std::string& rootText, const std::string& path) {
@@ -187,7 +173,6 @@ bool RegistryHandler::CreateKeyLevels(HKEY root, const std::string& rootText, co
     for (const std::string& level : missing) {
         const std::string keyPath = level.substr(rootText.size() + 1);
         if (!RecordAhead(log_, &InstallLog::RecordKey, level, [&] { return CreateKey(root, keyPath); })) return false;
-        NoteOwnKey(rootText, keyPath);
     }
     return true;
 }

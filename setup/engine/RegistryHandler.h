@@ -8,7 +8,6 @@
 #include <windows.h>
 
 #include <string>
-#include <unordered_set>
 #include <vector>
 
 // Root texts HKCR, HKCU, HKLM, HKU (exact case); null for any other text.
@@ -45,15 +44,13 @@ private:
     void ApplyKey(HKEY root, const std::string& rootText, const std::string& path);
     void ApplyValue(HKEY root, const std::string& rootText, const std::string& path, const std::string& name,
                     const std::string& type, const std::string& data);
-    void NoteOwnKey(const std::string& rootText, const std::string& path);
+    // Keys the log names (made or recorded by this run, or kept from an earlier one):
+    // their values go with them. A value written anew into any other key is logged by itself.
     bool IsOwnKey(const std::string& rootText, const std::string& path) const;
 
     InstallLog& log_;
     ErrorLog& errors_;
     bool recordAllKeys_ = false;
-    // Keys this installation made or names in the log (folded): their values go with
-    // them. A value written anew into any other key is logged by itself.
-    std::unordered_set<std::string> ownKeys_;
 };
 
 // The [REGVALUES] entry of a value: "ROOT,key,name" with a comma inside the key or

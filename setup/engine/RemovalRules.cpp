@@ -164,12 +164,6 @@ const char* const kSettingsKeys[] = {
     "Control Panel",
 };
 
-std::string Parent(const std::string& key)
-{
-    size_t slash = key.rfind('\\');
-    return slash == std::string::npos ? std::string() : key.substr(0, slash);
-}
-
 std::string MachineKeyProblem(const std::string& path)
 {
     if (path.find('\\') == std::string::npos)
@@ -183,7 +177,7 @@ std::string MachineKeyProblem(const std::string& path)
             return "a key the system shares";
     }
     for (const char* parent : kSystemParents) {
-        if (SameFoldedText(Parent(path), parent))
+        if (SameFoldedText(FolderOf(path), parent))
             return "a key the system shares";
     }
     return std::string();
@@ -249,6 +243,22 @@ std::string WithoutTrailingBackslash(std::string path)
     while (path.size() > 3 && path.back() == '\\')
         path.pop_back();
     return path;
+}
+
+std::string FolderOf(const std::string& path)
+{
+    size_t slash = path.rfind('\\');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash);
+}
+
+bool UninstallerFolder(const std::string& uninstallString, std::string& folder)
+{
+    std::string program = uninstallString;
+    if (program.size() >= 2 && program.front() == '"')
+        program = program.substr(1, program.find('"', 1) - 1);
+    // A target folder given with a trailing backslash leaves two in the command.
+    folder = WithoutTrailingBackslash(FolderOf(program));
+    return program.find('\\') != std::string::npos;
 }
 
 std::string RemovalProblem(const std::string& path, RemovalKind kind, const MachineFolders& folders)

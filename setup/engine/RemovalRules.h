@@ -77,3 +77,10 @@ bool SameFoldedText(const std::string& a, const std::string& b);
 bool IsInsideFolder(const std::string& path, const std::string& folder);
 bool IsAtOrInsideFolder(const std::string& path, const std::string& folder);
 std::string WithoutTrailingBackslash(std::string path);
+// What comes before the last backslash of path (a file's folder, a key's parent); empty
+// when there is none.
+std::string FolderOf(const std::string& path);
+// The folder of the program an uninstall entry's command starts (the command unquoted),
+// without a trailing backslash; false, folder empty, when the command names no folder.
+// setup keeps an earlier log, and the uninstaller trusts a log's digest, by this folder.
+bool UninstallerFolder(const std::string& uninstallString, std::string& folder);

@@ -38,13 +38,12 @@ ZipReader::ZipReader(const std::string& archivePath)
     : zip_(unzOpen(archivePath.c_str())), buffer_(kBufferSize) {
     if (!zip_) {
         // minizip refuses an archive without members; it is a sound one all the same.
-        std::string bytes;
-        HANDLE file = CreateFileA(archivePath.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-        if (file != INVALID_HANDLE_VALUE) {
-            ScopedHandle owned(file);
+        ScopedHandle file(
+            CreateFileA(archivePath.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+        if (file.IsValid()) {
             char head[23];
             DWORD read = 0;
-            if (ReadFile(file, head, sizeof head, &read, nullptr) && read == 22)
+            if (ReadFile(file.Get(), head, sizeof head, &read, nullptr) && read == 22)
                 emptyArchive_ = std::string(head, 4) == std::string("PK\x05\x06", 4) &&
                                 head[8] == 0 && head[9] == 0 && head[10] == 0 && head[11] == 0;
         }

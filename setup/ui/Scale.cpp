@@ -151,3 +151,12 @@ std::vector<BYTE> DialogInMessageFont(HINSTANCE instance, int templateId, HWND o
     if (!data) return {};
     return WithFont(data, SizeofResource(instance, found), SystemMessageFont(WindowDpi(owner)));
 }
+
+INT_PTR DialogBoxInMessageFont(HINSTANCE instance, int templateId, HWND owner, DLGPROC procedure, LPARAM param)
+{
+    const std::vector<BYTE> dialog = DialogInMessageFont(instance, templateId, owner);
+    if (dialog.empty())
+        return DialogBoxParamA(instance, MAKEINTRESOURCEA(templateId), owner, procedure, param);
+    return DialogBoxIndirectParamA(instance, reinterpret_cast<const DLGTEMPLATE*>(dialog.data()), owner, procedure,
+                                   param);
+}

@@ -30,3 +30,6 @@ std::vector<BYTE> WithFont(const BYTE* dialogTemplate, size_t size, const Messag
 // so its dialog units, and with them every control, grow with the font; empty when the
 // program has no such template.
 std::vector<BYTE> DialogInMessageFont(HINSTANCE instance, int templateId, HWND owner);
+// DialogBoxParam with the template in the system's message font (the template as it is
+// when it cannot be rewritten).
+INT_PTR DialogBoxInMessageFont(HINSTANCE instance, int templateId, HWND owner, DLGPROC procedure, LPARAM param);

@@ -91,16 +91,8 @@ INT_PTR CALLBACK PageDialogProc(HWND dialog, UINT message, WPARAM wparam, LPARAM
 INT_PTR RunPageDialog(HWND owner, int templateId, PageFactory& factory)
 {
     // The page in the system's message font at the display's scale.
-    HINSTANCE instance = GetProgramInstance();
-    const std::vector<BYTE> page = DialogInMessageFont(instance, templateId, owner);
-    INT_PTR result;
-    if (!page.empty()) {
-        result = DialogBoxIndirectParamA(instance, reinterpret_cast<const DLGTEMPLATE*>(page.data()), owner,
-                                         &PageDialogProc, reinterpret_cast<LPARAM>(&factory));
-    } else {
-        result = DialogBoxParamA(instance, MAKEINTRESOURCEA(templateId), owner, &PageDialogProc,
-                                 reinterpret_cast<LPARAM>(&factory));
-    }
+    INT_PTR result = DialogBoxInMessageFont(GetProgramInstance(), templateId, owner, &PageDialogProc,
+                                            reinterpret_cast<LPARAM>(&factory));
     if (pendingPageException) {
         std::exception_ptr pending = pendingPageException;
         pendingPageException = nullptr;

@@ -177,13 +177,8 @@ bool RunUninstallDialog(HINSTANCE instance, const UninstallPlan& plan, Uninstall
     InitCommonControlsEx(&controls);
     DialogState state{plan, outcome, nullptr};
     // In the system's message font at the display's scale, as setup's pages are.
-    const std::vector<BYTE> dialog = DialogInMessageFont(instance, IDD_UNINSTALL, nullptr);
-    INT_PTR result = dialog.empty()
-                         ? DialogBoxParamA(instance, MAKEINTRESOURCEA(IDD_UNINSTALL), nullptr, &DialogProc,
-                                           reinterpret_cast<LPARAM>(&state))
-                         : DialogBoxIndirectParamA(instance, reinterpret_cast<const DLGTEMPLATE*>(dialog.data()),
-                                                   nullptr, &DialogProc, reinterpret_cast<LPARAM>(&state));
-    return result == IDOK;
+    return DialogBoxInMessageFont(instance, IDD_UNINSTALL, nullptr, &DialogProc,
+                                  reinterpret_cast<LPARAM>(&state)) == IDOK;
 }
 
 void ShowMissingLog(HINSTANCE, const UninstallPlan& plan, const std::string& logPath)

@@ -27,12 +27,6 @@ const char kUserDataKeyPath[] = "SOFTWARE\\Oltrane\\Instorra\\UserData";
 const char* const kInstallerKeys[] = {"HKLM,SOFTWARE\\Oltrane\\Instorra\\UserData", "HKLM,SOFTWARE\\Oltrane\\Instorra",
                                       "HKLM,SOFTWARE\\Oltrane"};
 
-std::string FolderOf(const std::string& path)
-{
-    size_t slash = path.rfind('\\');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash);
-}
-
 // A key setup writes for itself: an uninstall entry or a level of a UserData key.
 bool IsSetupsOwnKey(const std::string& entry)
 {
@@ -113,10 +107,8 @@ public:
             return;
         // The product's UserData levels may have gone already, and the installer's keys
         // above them not.
-        removesUserData_ = true;
         plan_.steps.insert(plan_.steps.end(), ownKeys_.begin(), ownKeys_.end());
-        if (removesUserData_)
-            AddInstallerKeys();
+        AddInstallerKeys();
         const std::string folder = FolderOf(context_.logPath);
         if (SameFoldedText(FolderOf(context_.uninstallerPath), folder)) {
             plan_.steps.push_back({StepKind::RemoveSelf, context_.uninstallerPath});
@@ -433,11 +425,9 @@ void ReadInstallation(const std::string& folder, PlanContext& context)
             ScopedKey entry;
             if (RegOpenKeyExA(uninstall.Get(), name.c_str(), 0, KEY_READ, entry.Receive()) != ERROR_SUCCESS)
                 continue;
-            std::string command = ReadText(entry.Get(), "UninstallString");
-            if (command.size() >= 2 && command.front() == '"')
-                command = command.substr(1, command.find('"', 1) - 1);
-            // A target folder given with a trailing backslash leaves two in the command.
-            if (!SameFoldedText(WithoutTrailingBackslash(FolderOf(command)), folder))
+            std::string uninstaller;
+            UninstallerFolder(ReadText(entry.Get(), "UninstallString"), uninstaller);
+            if (!SameFoldedText(uninstaller, folder))
                 continue;
             context.ownKeys.push_back(std::string("HKLM,") + kUninstallKey + "\\" + name);
             const std::string digest = ReadText(entry.Get(), kLogDigestValue);

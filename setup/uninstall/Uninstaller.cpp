@@ -28,12 +28,6 @@ bool Gone(DWORD attributes)
     return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
 }
 
-std::string FolderOf(const std::string& path)
-{
-    size_t slash = path.rfind('\\');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash);
-}
-
 void Unregister(const std::string& library)
 {
     char system[MAX_PATH] = {};
